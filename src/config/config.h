@@ -1,0 +1,58 @@
+// The guard's configuration file "tolvek.ini": its records and its two
+// loaders. Portable: no Windows header here.
+#ifndef TOLVEK_CONFIG_H
+#define TOLVEK_CONFIG_H
+
+#include <stdint.h>
+
+struct GuardState;  // the loaders take it by convention and never use it
+
+#define CFG_TEXT_SIZE 255      // every text field of the records
+#define CFG_LOGDATE_SIZE 16    // UserAccount.szLogDate
+#define CFG_WORK_SIZE 260      // value and section-list buffers of the loaders
+#define CFG_PATH_SIZE 260      // the configuration file's path
+#define CFG_MAX_USERS 16       // slots of the account table
+#define CFG_FILE_NAME "tolvek.ini"
+#define CFG_DATE_FORMAT "%d/%m/%y"
+
+struct UserAccount {
+  char szName[CFG_TEXT_SIZE];
+  char szPassword[CFG_TEXT_SIZE];
+  double dTimeAllowed;  // minutes
+  double dTimeUsed;     // minutes
+  char szLogDate[CFG_LOGDATE_SIZE];
+};
+
+struct GuardConfig {
+  char szAuthor[CFG_TEXT_SIZE];
+  char szDate[CFG_TEXT_SIZE];
+  char szVersion[CFG_TEXT_SIZE];
+  int16_t nTests;
+  int16_t nTimeWarning;   // minutes
+  uint16_t nTimeForLog;   // ticks of the one-second timer
+  uint16_t wEndTimeMs;    // milliseconds, kept to 16 bits
+  char szUniversal[CFG_TEXT_SIZE];
+  UserAccount* pUsers[CFG_MAX_USERS];
+  int16_t nUsers;
+  int32_t tLoaded;        // calendar time of the last load or logon
+};
+
+// A zero-filled record with an empty account table, or null.
+GuardConfig* NewGuardConfig(void);
+// Releases the accounts and the record; null is ignored.
+void FreeGuardConfig(GuardConfig* pConfig);
+// Releases every account of the table and leaves it empty.
+void FreeUserAccounts(GuardConfig* pConfig);
+
+// Reads "Comment" and "Security": 0, or MessageCode 3, 4, 5 or 6.
+int LoadGuardConfig(GuardState* pState, GuardConfig* pConfig);
+// Rebuilds the account table from the sections after "Users": 0, or
+// MessageCode 1, 8, 9 or 12 with the table left empty.
+int LoadUserAccounts(GuardState* pState, GuardConfig* pConfig);
+
+// Builds "<current directory><sep>tolvek.ini" into szPath (CFG_PATH_SIZE
+// bytes). When the directory cannot be read or the path does not fit, the
+// path is left empty so that every use reads as a missing file.
+void BuildConfigPath(char* szPath);
+
+#endif

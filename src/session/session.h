@@ -1,0 +1,52 @@
+// Session accounting: the logon check, the session clock and the end of
+// the session. Every routine takes the guard state and the configuration.
+#ifndef TOLVEK_SESSION_H
+#define TOLVEK_SESSION_H
+
+#include <windows.h>
+#include <stdint.h>
+#include "shell/state.h"
+
+#define SESSION_DATE_SIZE 255       // today's date in the logon check
+#define SESSION_SAVE_DATE_SIZE 260  // the date written at the end
+#define NOTICE_TEXT_SIZE 255
+#define NOTICE_LABEL_SIZE 256
+#define COUNTDOWN_MAX_MS 30000
+#define COUNTDOWN_TIMER_ID 0
+
+typedef uint16_t TickVerdict;
+enum {
+  TICK_IDLE = 0,
+  TICK_LOGON_EXPIRED = 1,
+  TICK_BLINK = 2,
+  TICK_WARN = 3,
+  TICK_TIME_UP = 4
+};
+
+struct ShutdownNotice {
+  char szTitle[NOTICE_TEXT_SIZE];
+  char szMessage[NOTICE_TEXT_SIZE];
+  char szLabel[NOTICE_LABEL_SIZE];
+  uint16_t wEndTimeMs;
+};
+
+// Logon check: 0 accepted, 15 refused, or MessageCode 1, 7, 8, 9, 12, 13.
+int CheckLogon(GuardState* pState, GuardConfig* pConfig);
+// Index of the account matching the typed name and password, or -1.
+int FindAccount(GuardState* pState, GuardConfig* pConfig);
+// Writes "TimeUsed" 0 for the account nUser; returns 1.
+int ResetTimeUsed(GuardState* pState, GuardConfig* pConfig);
+
+// Judges one tick of the session timer.
+TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig);
+// Writes the session's minutes and the logon date; returns 1.
+int SaveSessionTime(GuardState* pState, GuardConfig* pConfig);
+
+// Ends the guard: save, countdown, release, shutdown request (see there).
+int EndSession(GuardState* pState, GuardConfig* pConfig);
+INT_PTR CALLBACK CountdownDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
+                                  LPARAM lParam);
+// Enables the shutdown privilege and asks Windows for an ordinary shutdown.
+void RequestShutdown(void);
+
+#endif

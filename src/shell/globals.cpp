@@ -1,0 +1,10 @@
+// The program-wide variables shared by the guard's windows and routines.
+#include "shell/state.h"
+
+HINSTANCE hInst;
+GuardState* pParam;
+GuardConfig* pCfg;
+NOTIFYICONDATAA nidTray;
+int bWarned;
+uint8_t bBlink;
+uint32_t nLogonTicks;

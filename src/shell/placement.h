@@ -1,0 +1,12 @@
+// Placement of the guard's dialogs.
+#ifndef TOLVEK_PLACEMENT_H
+#define TOLVEK_PLACEMENT_H
+
+#include <windows.h>
+
+// Centres hWnd on the whole screen, brings it to the top and shows it.
+int CenterOnScreen(HWND hWnd);
+// Centres hWnd over hOwner inside the work area; does not show it.
+void CenterOnOwner(HWND hWnd, HWND hOwner);
+
+#endif

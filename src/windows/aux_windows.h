@@ -1,0 +1,19 @@
+// The supervisor release window and the about window.
+#ifndef TOLVEK_AUX_WINDOWS_H
+#define TOLVEK_AUX_WINDOWS_H
+
+#include <windows.h>
+
+#define ABOUT_TEXT_SIZE 256      // texts read and set, cut to 255
+#define RESSTRING_SIZE 260
+#define SUP_PASSWORD_SIZE 255
+
+INT_PTR CALLBACK SupervisorDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
+                                   LPARAM lParam);
+INT_PTR CALLBACK AboutDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
+                              LPARAM lParam);
+// String resource nId of the program's own module, in a shared buffer
+// that the next call overwrites.
+char* LoadResString(UINT nId);
+
+#endif

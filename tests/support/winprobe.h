@@ -1,0 +1,46 @@
+// Looking at real windows from a test: texts read back, dialogs that open
+// inside a modal loop found, recorded and closed.
+#ifndef TOLVEK_TEST_WINPROBE_H
+#define TOLVEK_TEST_WINPROBE_H
+
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Texts as the window holds them (ANSI bytes).
+std::string WindowText(HWND hWnd);
+std::string DlgItemText(HWND hDlg, int nId);
+// The message text of a message box: its first non-empty static control.
+std::string MessageBoxText(HWND hBox);
+
+// Visible top-level dialogs (#32770) of this thread, in z-order.
+std::vector<HWND> ThreadDialogs();
+
+// Dispatches this thread's messages for nMs milliseconds.
+void PumpFor(DWORD nMs);
+// Dispatches until fnDone() is true or nMs have passed; returns fnDone().
+bool PumpUntil(const std::function<bool()>& fnDone, DWORD nMs);
+
+// While it lives, every new visible dialog of this thread is handed to the
+// handler once, from a thread timer (so also inside a modal loop, such as
+// the one of a message box the code under test is showing).
+typedef std::function<void(HWND hDlg)> DialogHandler;
+void WatchDialogs(const DialogHandler& fnHandler);
+void StopWatchingDialogs();
+
+// One message box as the user saw it.
+struct SeenBox {
+  std::string sCaption;
+  std::string sText;
+  HWND hOwner;
+  LONG nStyle;
+};
+
+// Runs fnRun; every dialog that opens meanwhile is recorded and closed
+// with OK (the way a user presses its button). Returns what was seen.
+std::vector<SeenBox> CloseBoxesDuring(const std::function<void()>& fnRun);
+// Presses the OK (or only) button of a message box.
+void PressOk(HWND hBox);
+
+#endif
