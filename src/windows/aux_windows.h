@@ -12,6 +12,9 @@ INT_PTR CALLBACK SupervisorDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
                                    LPARAM lParam);
 INT_PTR CALLBACK AboutDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
                               LPARAM lParam);
+// The about window's Windows version line for the 32-bit value that
+// GetVersion returns, into szLine (nSize bytes).
+void FormatWindowsVersion(DWORD dwVersion, char* szLine, size_t nSize);
 // String resource nId of the program's own module, in a shared buffer
 // that the next call overwrites.
 char* LoadResString(UINT nId);
