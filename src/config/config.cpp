@@ -1,1 +1,168 @@
-// placeholder
+// Loading "tolvek.ini": the settings of "Comment" and "Security" once at
+// start, and the account table from the sections after "Users".
+#include "config/config.h"
+#include "config/current_dir.h"
+#include "profile/profile.h"
+#include "shell/message_codes.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#define CFG_WORD_DELIMS "\t, "
+#define CFG_LIST_DELIMS "\t, ,\n"
+#define CFG_USERS_MARKER "Users"
+
+// Copies szSrc into szDst (nSize bytes), cut to fit and always terminated.
+static void CopyBounded(char* szDst, const char* szSrc, size_t nSize) {
+  size_t nLen = strlen(szSrc);
+  if (nLen > nSize - 1) nLen = nSize - 1;
+  memcpy(szDst, szSrc, nLen);
+  szDst[nLen] = '\0';
+}
+
+void BuildConfigPath(char* szPath) {
+  // The path is appended without looking at the directory's last
+  // character, so a drive's root gives two separators in a row. A
+  // directory that cannot be read, or a path that would not fit, leaves
+  // the empty path: every reader then sees a missing file.
+  char szDir[CFG_PATH_SIZE];
+  szPath[0] = '\0';
+  if (GetCurrentDir(szDir, CFG_PATH_SIZE) != 0) return;
+  size_t nNeeded = strlen(szDir) + strlen(CFG_PATH_SEP) +
+                   strlen(CFG_FILE_NAME) + 1;
+  if (nNeeded > CFG_PATH_SIZE) return;
+  strcpy(szPath, szDir);
+  strcat(szPath, CFG_PATH_SEP);
+  strcat(szPath, CFG_FILE_NAME);
+}
+
+// Reads a key's first word into szField (CFG_TEXT_SIZE bytes). Delimiters
+// before the first word stay with it; a value made only of delimiters
+// (or empty, or absent) counts as missing: returns 0 then, else 1.
+static int ReadFirstWord(const char* szSection, const char* szKey,
+                         char* szField, const char* szPath) {
+  char szValue[CFG_WORK_SIZE];
+  ProfileGetString(szSection, szKey, "", szValue, CFG_WORK_SIZE, szPath);
+  size_t nStart = strspn(szValue, CFG_WORD_DELIMS);
+  if (szValue[nStart] == '\0') return 0;
+  size_t nCut = nStart + strcspn(szValue + nStart, CFG_WORD_DELIMS);
+  szValue[nCut] = '\0';
+  CopyBounded(szField, szValue, CFG_TEXT_SIZE);
+  return 1;
+}
+
+// The integer settings keep only their low 16 bits, as their fields do;
+// the products are taken unsigned so that overflow wraps instead of being
+// undefined.
+static void ReadSecurityIntegers(GuardConfig* pConfig, const char* szPath) {
+  unsigned nTests = (unsigned)ProfileGetInt("Security", "Tests", 3, szPath);
+  pConfig->nTests = (int16_t)(uint16_t)nTests;
+  unsigned nWarning =
+      (unsigned)ProfileGetInt("Security", "TimeWarning", 3, szPath);
+  pConfig->nTimeWarning = (int16_t)(uint16_t)nWarning;
+  unsigned nForLog =
+      (unsigned)ProfileGetInt("Security", "TimeForLog", 30, szPath);
+  pConfig->nTimeForLog = (uint16_t)nForLog;
+  uint32_t nEndTime =
+      (uint32_t)ProfileGetInt("Security", "EndTime", 30, szPath);
+  pConfig->wEndTimeMs = (uint16_t)(nEndTime * 1000u);
+}
+
+int LoadGuardConfig(GuardState* pState, GuardConfig* pConfig) {
+  (void)pState;
+  char szPath[CFG_PATH_SIZE];
+  BuildConfigPath(szPath);
+  // The order of the checks decides which code a file with several
+  // faults gives.
+  if (!ReadFirstWord("Comment", "Author", pConfig->szAuthor, szPath))
+    return MSG_NO_AUTHOR;
+  if (!ReadFirstWord("Comment", "Date", pConfig->szDate, szPath))
+    return MSG_NO_DATE;
+  if (!ReadFirstWord("Comment", "Version", pConfig->szVersion, szPath))
+    return MSG_NO_VERSION;
+  ReadSecurityIntegers(pConfig, szPath);
+  if (!ReadFirstWord("Security", "Universal", pConfig->szUniversal, szPath))
+    return MSG_NO_UNIVERSAL;
+  return MSG_OK;
+}
+
+GuardConfig* NewGuardConfig(void) {
+  return (GuardConfig*)calloc(1, sizeof(GuardConfig));
+}
+
+void FreeUserAccounts(GuardConfig* pConfig) {
+  for (int nIndex = 0; nIndex < pConfig->nUsers; nIndex++) {
+    free(pConfig->pUsers[nIndex]);
+    pConfig->pUsers[nIndex] = NULL;
+  }
+  pConfig->nUsers = 0;
+}
+
+void FreeGuardConfig(GuardConfig* pConfig) {
+  if (pConfig == NULL) return;
+  FreeUserAccounts(pConfig);
+  free(pConfig);
+}
+
+// Fills one account from its section: 0, or the code of the missing key.
+// A "LogDate" longer than the field holds is cut to fit; the guard writes
+// 8-character dates, so a cut date only ever reads as another day.
+static int ReadAccount(UserAccount* pUser, const char* szName,
+                       const char* szPath) {
+  char szValue[CFG_WORK_SIZE];
+  CopyBounded(pUser->szName, szName, CFG_TEXT_SIZE);
+  if (!ProfileGetString(szName, "Password", NULL, szValue, CFG_WORK_SIZE,
+                        szPath))
+    return MSG_NO_PASSWORD;
+  CopyBounded(pUser->szPassword, szValue, CFG_TEXT_SIZE);
+  pUser->dTimeAllowed = ProfileGetInt(szName, "TimeAllowed", 30, szPath);
+  pUser->dTimeUsed = ProfileGetInt(szName, "TimeUsed", 0, szPath);
+  if (!ProfileGetString(szName, "LogDate", NULL, szValue, CFG_WORK_SIZE,
+                        szPath))
+    return MSG_NO_LOGDATE;
+  CopyBounded(pUser->szLogDate, szValue, CFG_LOGDATE_SIZE);
+  return MSG_OK;
+}
+
+// Passes over the words of the section list up to and including "Users";
+// returns the first word after it, or null when there is none.
+static char* FirstAccountWord(char* szList, char** ppCursor) {
+  char* pWord = ProfileToken(szList, CFG_LIST_DELIMS, ppCursor);
+  while (pWord != NULL && strcmp(pWord, CFG_USERS_MARKER) != 0)
+    pWord = ProfileToken(NULL, CFG_LIST_DELIMS, ppCursor);
+  if (pWord == NULL) return NULL;
+  return ProfileToken(NULL, CFG_LIST_DELIMS, ppCursor);
+}
+
+int LoadUserAccounts(GuardState* pState, GuardConfig* pConfig) {
+  (void)pState;
+  char szPath[CFG_PATH_SIZE];
+  char szList[CFG_WORK_SIZE] = "";
+  char* pCursor = NULL;
+  BuildConfigPath(szPath);
+  FreeUserAccounts(pConfig);
+  // Names that do not fit the list are left out without an error.
+  ProfileGetNames(NULL, szList, CFG_WORK_SIZE, szPath);
+  char* pWord = FirstAccountWord(szList, &pCursor);
+  if (pWord == NULL) return MSG_NO_USERS;
+  // The table has 16 slots: accounts beyond the 16th are not loaded, as
+  // with sections that do not fit the list, and are no error.
+  for (; pWord != NULL && pConfig->nUsers < CFG_MAX_USERS;
+       pWord = ProfileToken(NULL, CFG_LIST_DELIMS, &pCursor)) {
+    UserAccount* pUser = (UserAccount*)calloc(1, sizeof(UserAccount));
+    if (pUser == NULL) {
+      FreeUserAccounts(pConfig);
+      return MSG_NO_MEMORY;
+    }
+    int nCode = ReadAccount(pUser, pWord, szPath);
+    if (nCode != MSG_OK) {
+      free(pUser);
+      FreeUserAccounts(pConfig);
+      return nCode;
+    }
+    pConfig->pUsers[pConfig->nUsers++] = pUser;
+  }
+  pConfig->tLoaded = (int32_t)time(NULL);
+  return MSG_OK;
+}
