@@ -1,0 +1,135 @@
+// Timings of the profile library and the account loader on a tolvek.ini of
+// 16 accounts, beside a bare fopen and fgets scan of the same file: the
+// floor for a reader that reads the file anew at every call.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "config/config.h"
+#include "profile/profile.h"
+
+namespace {
+
+const int kAccounts = 16;
+const char* const kNames[kAccounts] = {
+    "paul", "anna", "lea", "tom", "hugo", "chloe", "louis", "manon",
+    "jules", "camille", "arthur", "ines", "nathan", "sarah", "enzo", "zoe"};
+
+std::string sDir, sPath, sWritePath;
+
+// A file as a school would keep it: the settings, comments, and the 16
+// accounts after "Users", the last one being "zoe".
+std::string ConfigText() {
+  std::string s =
+      "; Configuration du poste de la salle 12\n"
+      "[Comment]\nAuthor = Service informatique\nDate = 01/09/26\n"
+      "Version = 1.0\n\n"
+      "[Security]\n; essais, minutes, secondes\nTests = 3\nTimeWarning = 5\n"
+      "TimeForLog = 60\nEndTime = 30\nUniversal = Surveillant\n\n"
+      "[Users]\n; une section par élève\n\n";
+  for (int n = 0; n < kAccounts; n++) {
+    char szAccount[256];
+    snprintf(szAccount, sizeof szAccount,
+             "[%s]\nPassword = secret%02d\nTimeAllowed = %d\nTimeUsed = %d\n"
+             "LogDate = %02d/12/26\n\n",
+             kNames[n], n, 30 + 5 * n, n, 1 + n);
+    s += szAccount;
+  }
+  return s;
+}
+
+void WriteText(const std::string& sWhere, const std::string& sText) {
+  FILE* pFile = fopen(sWhere.c_str(), "wb");
+  if (pFile == nullptr) abort();
+  fwrite(sText.data(), 1, sText.size(), pFile);
+  fclose(pFile);
+}
+
+void RemoveFiles() {
+  unlink(sPath.c_str());
+  unlink(sWritePath.c_str());
+  rmdir(sDir.c_str());
+}
+
+// The loader reads "tolvek.ini" of the current directory, so the
+// benchmarks work inside a private temporary directory.
+void MakeFiles() {
+  char szDir[] = "/tmp/tolvek-bench-XXXXXX";
+  if (mkdtemp(szDir) == nullptr) abort();
+  sDir = szDir;
+  sPath = sDir + "/" CFG_FILE_NAME;
+  sWritePath = sDir + "/write.ini";
+  WriteText(sPath, ConfigText());
+  WriteText(sWritePath, ConfigText());
+  if (chdir(szDir) != 0) abort();
+  atexit(RemoveFiles);
+}
+
+void BareScan(benchmark::State& state) {
+  char szLine[PROFILE_LINE_SIZE];
+  for (auto _ : state) {
+    FILE* pFile = fopen(sPath.c_str(), "r");
+    int nLines = 0;
+    while (fgets(szLine, sizeof szLine, pFile) != nullptr) nLines++;
+    fclose(pFile);
+    benchmark::DoNotOptimize(nLines);
+  }
+}
+
+void GetStringLastLogDate(benchmark::State& state) {
+  char szBuf[CFG_WORK_SIZE];
+  for (auto _ : state) {
+    int nFound = ProfileGetString("zoe", "LogDate", "", szBuf, sizeof szBuf,
+                                  sPath.c_str());
+    if (nFound != 1) state.SkipWithError("LogDate not found");
+    benchmark::DoNotOptimize(szBuf);
+  }
+}
+
+void GetNamesOfSections(benchmark::State& state) {
+  char szList[CFG_WORK_SIZE];
+  for (auto _ : state) {
+    if (ProfileGetNames(nullptr, szList, sizeof szList, sPath.c_str()) != 0)
+      state.SkipWithError("the list did not fit");
+    benchmark::DoNotOptimize(szList);
+  }
+}
+
+void WriteIntTimeUsed(benchmark::State& state) {
+  int nMinutes = 0;
+  for (auto _ : state) {
+    if (ProfileWriteInt("zoe", "TimeUsed", nMinutes++ % 90,
+                        sWritePath.c_str()) != 0)
+      state.SkipWithError("the write failed");
+  }
+}
+
+void LoadAccounts(benchmark::State& state) {
+  GuardConfig* pConfig = NewGuardConfig();
+  for (auto _ : state) {
+    if (LoadUserAccounts(nullptr, pConfig) != 0 ||
+        pConfig->nUsers != kAccounts)
+      state.SkipWithError("the accounts did not load");
+  }
+  FreeGuardConfig(pConfig);
+}
+
+}  // namespace
+
+BENCHMARK(BareScan);
+BENCHMARK(GetStringLastLogDate);
+BENCHMARK(GetNamesOfSections);
+BENCHMARK(WriteIntTimeUsed);
+BENCHMARK(LoadAccounts)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  MakeFiles();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
