@@ -1,0 +1,134 @@
+// The end-to-end driver's shared records: the scenario table, the model of
+// a scenario's tolvek.ini, and what one run of the guard has shown so far.
+#ifndef TOLVEK_E2E_H
+#define TOLVEK_E2E_H
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+// ---- The scenario table (scenarios.txt) ----
+
+struct Step {
+  int nLine;                       // line in the table, for the reports
+  std::vector<std::string> args;   // args[0] is the verb
+};
+
+struct Scenario {
+  std::string sName;
+  int nLine;
+  std::vector<Step> steps;
+};
+
+struct Table {
+  std::vector<std::string> baseIni;  // the ini every scenario starts from
+  std::vector<Scenario> scenarios;
+};
+
+// Reads the table; on a syntax error returns false with sError set.
+bool LoadTable(const std::string& sPath, Table* pTable, std::string* psError);
+
+// ---- A scenario's tolvek.ini ----
+
+enum { INI_COMMENT, INI_HEADER, INI_KEY };
+
+struct IniLine {
+  int nKind;
+  std::string sSection;  // the section the line belongs to
+  std::string sKey;      // INI_KEY only
+  std::string sText;     // comment text, or the key's value
+};
+
+struct IniModel {
+  std::vector<IniLine> lines;
+  bool bAbsent;     // no file at all
+  bool bReadOnly;   // the file carries the read-only attribute
+};
+
+// Date words of the table: {today} and {yesterday} in the guard's "%d/%m/%y".
+std::string ExpandDates(const std::string& sText);
+void IniFromBase(const std::vector<std::string>& base, IniModel* pIni);
+void IniSet(IniModel* pIni, const std::string& sSection,
+            const std::string& sKey, const std::string& sValue);
+// Removes one key, or the whole section when sKey is empty.
+void IniDelete(IniModel* pIni, const std::string& sSection,
+               const std::string& sKey);
+// Removes the section and every section after it.
+void IniTruncate(IniModel* pIni, const std::string& sSection);
+// The file's bytes, in the shape the guard's writer leaves a file in (keys
+// as key=value, one empty line before each header, CRLF line ends), so that
+// a rewrite changes only the lines it sets.
+std::string IniRender(const IniModel& ini);
+
+// ---- The host: X input and screenshots through Unix commands ----
+
+// Converts between the Unix paths on the command line and Windows paths.
+std::string WinPath(const std::string& sUnixPath);
+void SetHostDirs(const std::string& sOutUnix);
+// Runs a shell command line on the Unix side and waits for it (pumping the
+// driver's messages meanwhile). Returns its exit status, or -1.
+int RunUnix(const std::string& sCommand, DWORD nTimeoutMs);
+// Quotes bytes for the shell, converting Windows-1252 text to UTF-8.
+std::string ShellQuote(const std::string& sText);
+// Saves the screen as sUnixBase.png (or .xwd); returns the file's path.
+std::string Screenshot(const std::string& sUnixBase);
+
+// The driver's own top-level window, which sees the shutdown request as
+// WM_QUERYENDSESSION and vetoes it.
+void CreateVetoWindow();
+int ShutdownRequests();
+DWORD FirstShutdownTick();
+void ResetShutdownRequests();
+// Dispatches the driver's messages for about nMs milliseconds.
+void Pump(DWORD nMs);
+
+// ---- The guard's windows as a person sees them ----
+
+enum WindowKind { WK_NONE, WK_LOGON, WK_SUPERVISOR, WK_ABOUT, WK_COUNTDOWN,
+                  WK_BOX };
+
+const char* KindName(int nKind);
+int KindFromName(const std::string& sName);
+// Top-level dialogs of the process nPid, visible ones only unless bAll.
+std::vector<HWND> GuardDialogs(DWORD nPid, bool bAll);
+int ClassifyDialog(HWND hDlg);
+// The first dialog of that kind (visible only unless bAll), or NULL.
+HWND FindKind(DWORD nPid, int nKind, bool bAll);
+// Texts read with WM_GETTEXT, which works across processes.
+std::string ControlText(HWND hWnd);
+std::string CaptionText(HWND hWnd);
+std::string BoxText(HWND hBox);
+// Describes the visible dialogs, for failure reports.
+std::string DescribeScreen(DWORD nPid);
+// A readable form of bytes: printable ASCII as is, others as \xHH.
+std::string Escaped(const std::string& sBytes);
+
+// ---- One run of one scenario ----
+
+struct Run {
+  std::string sName;
+  std::string sDir;          // the scenario's folder (Windows path)
+  std::string sIniPath;
+  std::string sGuardExe;     // Windows path of tolvek.exe
+  std::string sOutUnix;      // where screenshots and copies go
+  IniModel ini;
+  std::string sWritten;      // the bytes the driver last wrote
+  PROCESS_INFORMATION pi;
+  bool bStarted;
+  bool bExited;
+  DWORD nExitCode;
+  std::vector<HWND> boxesExpected;  // every box matched by expect-box
+  HWND hBox;                 // the box a press-ok goes to
+  DWORD tMark;
+  bool bCountdownOpen;
+  DWORD tCountdownGone;      // when the countdown was seen closing
+  bool bSawExit, bSawShutdown, bSawFile;
+  std::string sFailure;
+};
+
+// Runs the steps of one scenario; returns true when every step held.
+bool RunScenario(const Table& table, const Scenario& sc, Run* pRun);
+// Ends a guard still running and closes its handles.
+void FinishScenario(Run* pRun);
+
+#endif

@@ -1,0 +1,126 @@
+// The guard's windows seen from the driver's process: which dialogs are
+// open, what kind each is, and the texts they show.
+#include "e2e/e2e.h"
+
+#include <stdio.h>
+#include "resource.h"
+
+#define CLASS_SIZE 32
+#define TEXT_SIZE 1024
+#define GETTEXT_TIMEOUT_MS 2000
+#define HEX_SIZE 8
+
+static const char* const aszKindNames[] = {"none", "logon", "supervisor", "about",
+                                            "countdown", "box"};
+
+const char* KindName(int nKind) { return aszKindNames[nKind]; }
+
+int KindFromName(const std::string& sName) {
+  for (int i = WK_LOGON; i <= WK_BOX; i++)
+    if (sName == aszKindNames[i]) return i;
+  return WK_NONE;
+}
+
+struct DialogSearch {
+  DWORD nPid;
+  bool bAll;
+  std::vector<HWND>* pList;
+};
+
+static BOOL CALLBACK CollectGuardDialog(HWND hWnd, LPARAM lParam) {
+  DialogSearch* pSearch = (DialogSearch*)lParam;
+  DWORD nPid = 0;
+  GetWindowThreadProcessId(hWnd, &nPid);
+  if (nPid != pSearch->nPid) return TRUE;
+  char szClass[CLASS_SIZE] = "";
+  GetClassNameA(hWnd, szClass, sizeof szClass);
+  if (lstrcmpA(szClass, "#32770") != 0) return TRUE;
+  if (pSearch->bAll || IsWindowVisible(hWnd)) pSearch->pList->push_back(hWnd);
+  return TRUE;
+}
+
+std::vector<HWND> GuardDialogs(DWORD nPid, bool bAll) {
+  std::vector<HWND> list;
+  DialogSearch search = {nPid, bAll, &list};
+  EnumWindows(CollectGuardDialog, (LPARAM)&search);
+  return list;
+}
+
+// Each of the guard's windows is known by controls that only it has.
+int ClassifyDialog(HWND hDlg) {
+  if (GetDlgItem(hDlg, IDC_LOGON_NAME) && GetDlgItem(hDlg, IDC_LOGON_ENTER))
+    return WK_LOGON;
+  if (GetDlgItem(hDlg, IDC_SUP_PASSWORD) && GetDlgItem(hDlg, IDC_SUP_VALIDATE))
+    return WK_SUPERVISOR;
+  if (GetDlgItem(hDlg, IDC_ABOUT_OK) && GetDlgItem(hDlg, IDC_ABOUT_OSVERSION))
+    return WK_ABOUT;
+  if (GetDlgItem(hDlg, IDC_CD_MESSAGE) && GetDlgItem(hDlg, IDC_CD_SECONDS))
+    return WK_COUNTDOWN;
+  return WK_BOX;
+}
+
+HWND FindKind(DWORD nPid, int nKind, bool bAll) {
+  for (HWND hDlg : GuardDialogs(nPid, bAll))
+    if (ClassifyDialog(hDlg) == nKind) return hDlg;
+  return NULL;
+}
+
+std::string ControlText(HWND hWnd) {
+  char szText[TEXT_SIZE] = "";
+  DWORD_PTR nResult = 0;
+  if (!hWnd) return "<no control>";
+  SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof szText, (LPARAM)szText,
+                      SMTO_ABORTIFHUNG, GETTEXT_TIMEOUT_MS, &nResult);
+  szText[sizeof szText - 1] = '\0';
+  return szText;
+}
+
+std::string CaptionText(HWND hWnd) { return ControlText(hWnd); }
+
+struct StaticSearch {
+  std::string sText;
+};
+
+static BOOL CALLBACK FindBoxStatic(HWND hChild, LPARAM lParam) {
+  char szClass[CLASS_SIZE] = "";
+  GetClassNameA(hChild, szClass, sizeof szClass);
+  if (lstrcmpiA(szClass, "Static") != 0) return TRUE;
+  if ((GetWindowLongA(hChild, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
+  std::string s = ControlText(hChild);
+  if (s.empty()) return TRUE;
+  ((StaticSearch*)lParam)->sText = s;
+  return FALSE;
+}
+
+std::string BoxText(HWND hBox) {
+  StaticSearch search;
+  EnumChildWindows(hBox, FindBoxStatic, (LPARAM)&search);
+  return search.sText;
+}
+
+std::string Escaped(const std::string& sBytes) {
+  std::string s;
+  for (unsigned char c : sBytes) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      s += (char)c;
+    } else {
+      char szHex[HEX_SIZE];
+      snprintf(szHex, sizeof szHex, "\\x%02x", c);
+      s += szHex;
+    }
+  }
+  return s;
+}
+
+std::string DescribeScreen(DWORD nPid) {
+  std::vector<HWND> list = GuardDialogs(nPid, false);
+  if (list.empty()) return "no window of the guard showing";
+  std::string s = "showing:";
+  for (HWND hDlg : list) {
+    int nKind = ClassifyDialog(hDlg);
+    s += std::string(" [") + KindName(nKind) + " \"" + Escaped(CaptionText(hDlg)) + "\"";
+    if (nKind == WK_BOX) s += " \"" + Escaped(BoxText(hDlg)) + "\"";
+    s += "]";
+  }
+  return s;
+}

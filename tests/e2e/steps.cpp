@@ -1,0 +1,803 @@
+// The steps of a scenario: start the guard, act as a person (clicks and keys
+// through xdotool, the tray event as the shell posts it), and check what the
+// person sees and what the guard leaves behind.
+#include "e2e/e2e.h"
+
+#include <functional>
+#include <sstream>
+#include <stdio.h>
+#include <stdlib.h>
+#include "resource.h"
+
+#define WM_TRAYNOTIFY_MSG (WM_USER + 100)  // the guard's tray callback, 1124
+#define TMP_NAME "__GUTMP__.tmp"
+#define INI_NAME "tolvek.ini"
+#define WAIT_WINDOW_MS 10000
+#define WAIT_BOX_MS 10000
+#define WAIT_EXIT_MS 20000
+#define WAIT_FILE_MS 3000
+#define WAIT_GONE_MS 5000
+#define WAIT_SHOW_MS 5000
+#define SHUTDOWN_WAIT_MS 5000
+#define SHUTDOWN_SETTLE_MS 700
+#define NO_SHUTDOWN_WAIT_MS 1500
+#define SECOND_INSTANCE_MS 10000
+#define INPUT_TIMEOUT_MS 10000
+#define SETTLE_MS 150
+#define KEY_SETTLE_MS 300
+#define FOCUS_WAIT_MS 5000
+#define READY_WAIT_MS 5000
+#define TYPE_DELAY_MS 30
+#define POLL_MS 20
+#define NUMBER_SIZE 32
+
+struct ControlName {
+  const char* szName;
+  int nId;
+  int nKind;
+};
+
+#define CONTROL_NAME(name, kind) {#name, name, kind}
+static const ControlName aControls[] = {
+    CONTROL_NAME(IDC_LOGON_ABOUT, WK_LOGON),
+    CONTROL_NAME(IDC_LOGON_NAME, WK_LOGON),
+    CONTROL_NAME(IDC_LOGON_ENTER, WK_LOGON),
+    CONTROL_NAME(IDC_LOGON_PASSWORD, WK_LOGON),
+    CONTROL_NAME(IDC_SUP_ABOUT, WK_SUPERVISOR),
+    CONTROL_NAME(IDC_SUP_PASSWORD, WK_SUPERVISOR),
+    CONTROL_NAME(IDC_SUP_VALIDATE, WK_SUPERVISOR),
+    CONTROL_NAME(IDC_SUP_MINUTES, WK_SUPERVISOR),
+    CONTROL_NAME(IDC_ABOUT_OK, WK_ABOUT),
+    CONTROL_NAME(IDC_ABOUT_COMPANY, WK_ABOUT),
+    CONTROL_NAME(IDC_ABOUT_DESCRIPTION, WK_ABOUT),
+    CONTROL_NAME(IDC_ABOUT_PRODUCTVERSION, WK_ABOUT),
+    CONTROL_NAME(IDC_ABOUT_TRADEMARKS, WK_ABOUT),
+    CONTROL_NAME(IDC_ABOUT_OSVERSION, WK_ABOUT),
+    CONTROL_NAME(IDC_ABOUT_RUNNINGON, WK_ABOUT),
+    CONTROL_NAME(IDC_CD_MESSAGE, WK_COUNTDOWN),
+    CONTROL_NAME(IDC_CD_LABEL, WK_COUNTDOWN),
+    CONTROL_NAME(IDC_CD_SECONDS, WK_COUNTDOWN),
+};
+
+// ---- Failures ----
+
+static std::string StepText(const Step& step) {
+  std::string s;
+  for (const std::string& sArg : step.args) s += (s.empty() ? "" : " ") + Escaped(sArg);
+  return s;
+}
+
+static bool Fail(Run* pRun, const Step& step, const std::string& sWhat) {
+  std::ostringstream out;
+  out << "line " << step.nLine << " `" << StepText(step) << "`: " << sWhat;
+  if (pRun->bStarted) out << "\n    " << DescribeScreen(pRun->pi.dwProcessId);
+  pRun->sFailure = out.str();
+  return false;
+}
+
+static std::string Quoted(const std::string& s) { return "\"" + Escaped(s) + "\""; }
+
+static bool Mismatch(Run* pRun, const Step& step, const std::string& sWhat,
+                     const std::string& sExpected, const std::string& sSeen) {
+  return Fail(pRun, step, sWhat + ": expected " + Quoted(sExpected) + ", saw " +
+                              Quoted(sSeen));
+}
+
+// ---- Observing the guard ----
+
+static DWORD GuardPid(Run* pRun) { return pRun->pi.dwProcessId; }
+
+// Notes the guard's end and the countdown's closing, whatever step runs.
+static void Observe(Run* pRun) {
+  if (!pRun->bStarted) return;
+  if (!pRun->bExited && WaitForSingleObject(pRun->pi.hProcess, 0) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(pRun->pi.hProcess, &pRun->nExitCode);
+    pRun->bExited = true;
+  }
+  bool bOpen = !pRun->bExited && FindKind(GuardPid(pRun), WK_COUNTDOWN, false);
+  if (pRun->bCountdownOpen && !bOpen) pRun->tCountdownGone = GetTickCount();
+  pRun->bCountdownOpen = bOpen;
+}
+
+static bool IsExpectedBox(Run* pRun, HWND hBox) {
+  for (HWND h : pRun->boxesExpected)
+    if (h == hBox) return true;
+  return false;
+}
+
+static HWND NewBox(Run* pRun) {
+  for (HWND hDlg : GuardDialogs(GuardPid(pRun), false))
+    if (ClassifyDialog(hDlg) == WK_BOX && !IsExpectedBox(pRun, hDlg)) return hDlg;
+  return NULL;
+}
+
+// Waits for fnDone, pumping the driver's own messages. A message box that
+// no step expects fails the wait at once: a person would have seen it.
+static bool WaitUntil(Run* pRun, const Step& step, const std::function<bool()>& fnDone,
+                      DWORD nMs, bool bStrayBoxes, const std::string& sWhat) {
+  DWORD tStart = GetTickCount();
+  for (;;) {
+    Observe(pRun);
+    if (fnDone()) return true;
+    HWND hStray = bStrayBoxes && pRun->bStarted && !pRun->bExited ? NewBox(pRun) : NULL;
+    if (hStray)
+      return Fail(pRun, step, "unexpected message box " + Quoted(CaptionText(hStray)) +
+                                  " " + Quoted(BoxText(hStray)) + " while waiting for " +
+                                  sWhat);
+    if (GetTickCount() - tStart >= nMs) return Fail(pRun, step, "timed out waiting for " + sWhat);
+    Pump(POLL_MS);
+  }
+}
+
+static bool NeedGuard(Run* pRun, const Step& step) {
+  Observe(pRun);
+  if (!pRun->bStarted) return Fail(pRun, step, "the guard has not been started");
+  return true;
+}
+
+static DWORD Seconds(const std::string& s) { return (DWORD)(atof(s.c_str()) * 1000); }
+
+static bool ArgCount(Run* pRun, const Step& step, size_t nMin, size_t nMax) {
+  if (step.args.size() - 1 >= nMin && step.args.size() - 1 <= nMax) return true;
+  return Fail(pRun, step, "wrong number of arguments");
+}
+
+static bool KindArg(Run* pRun, const Step& step, size_t i, int* pnKind) {
+  *pnKind = i < step.args.size() ? KindFromName(step.args[i]) : WK_NONE;
+  if (*pnKind != WK_NONE) return true;
+  return Fail(pRun, step, "unknown window kind");
+}
+
+// The control named in the table, in the visible window of its kind.
+static bool ControlArg(Run* pRun, const Step& step, HWND* phCtl, int* pnKind) {
+  for (const ControlName& c : aControls) {
+    if (step.args[1] != c.szName) continue;
+    HWND hDlg = FindKind(GuardPid(pRun), c.nKind, false);
+    if (!hDlg) return Fail(pRun, step, std::string("no ") + KindName(c.nKind) + " window showing");
+    *phCtl = GetDlgItem(hDlg, c.nId);
+    if (pnKind) *pnKind = c.nKind;
+    if (*phCtl) return true;
+    return Fail(pRun, step, "the window has no such control");
+  }
+  return Fail(pRun, step, "unknown control name (use the names of res/resource.h)");
+}
+
+// ---- The scenario's folder and its tolvek.ini ----
+
+static bool WriteIni(Run* pRun) {
+  SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(pRun->sIniPath.c_str());
+  pRun->sWritten = "<missing>";
+  if (pRun->ini.bAbsent) return true;
+  std::string sBytes = IniRender(pRun->ini);
+  FILE* pFile = fopen(pRun->sIniPath.c_str(), "wb");
+  if (!pFile) return false;
+  fwrite(sBytes.data(), 1, sBytes.size(), pFile);
+  fclose(pFile);
+  pRun->sWritten = sBytes;
+  if (pRun->ini.bReadOnly) SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_READONLY);
+  return true;
+}
+
+static std::string ReadBytes(const std::string& sPath) {
+  FILE* pFile = fopen(sPath.c_str(), "rb");
+  if (!pFile) return "<missing>";
+  std::string s;
+  char aBuf[4096];
+  size_t n;
+  while ((n = fread(aBuf, 1, sizeof aBuf, pFile)) > 0) s.append(aBuf, n);
+  fclose(pFile);
+  return s;
+}
+
+static bool StepIni(Run* pRun, const Step& step) {
+  const std::vector<std::string>& a = step.args;
+  IniModel* pIni = &pRun->ini;
+  if (a.size() == 5 && a[1] == "set") IniSet(pIni, a[2], a[3], ExpandDates(a[4]));
+  else if (a.size() == 4 && a[1] == "del") IniDelete(pIni, a[2], a[3]);
+  else if (a.size() == 3 && a[1] == "del") IniDelete(pIni, a[2], "");
+  else if (a.size() == 3 && a[1] == "drop-from") IniTruncate(pIni, a[2]);
+  else if (a.size() == 2 && a[1] == "absent") pIni->bAbsent = true;
+  else if (a.size() == 2 && a[1] == "readonly") pIni->bReadOnly = true;
+  else return Fail(pRun, step, "expected ini set S K V | del S [K] | drop-from S | absent | readonly");
+  if (pRun->bStarted && !WriteIni(pRun)) return Fail(pRun, step, "cannot rewrite tolvek.ini");
+  return true;
+}
+
+// ---- Starting the guard ----
+
+static bool StartGuardProcess(Run* pRun, PROCESS_INFORMATION* pPi) {
+  std::string sLine = "\"" + pRun->sGuardExe + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  return CreateProcessA(pRun->sGuardExe.c_str(), &sLine[0], NULL, NULL, FALSE, 0, NULL,
+                        pRun->sDir.c_str(), &si, pPi) != 0;
+}
+
+static bool StepStart(Run* pRun, const Step& step) {
+  if (pRun->bStarted) return Fail(pRun, step, "the guard is already started");
+  if (!WriteIni(pRun)) return Fail(pRun, step, "cannot write " + pRun->sIniPath);
+  ResetShutdownRequests();
+  if (!StartGuardProcess(pRun, &pRun->pi))
+    return Fail(pRun, step, "cannot start " + pRun->sGuardExe);
+  pRun->bStarted = true;
+  pRun->tMark = GetTickCount();
+  return true;
+}
+
+// A second guard in the same folder: it must end at once with code 0,
+// never showing a window, while the first goes on.
+static bool StepSecondInstance(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step)) return false;
+  PROCESS_INFORMATION pi = {};
+  if (!StartGuardProcess(pRun, &pi)) return Fail(pRun, step, "cannot start the second guard");
+  DWORD tStart = GetTickCount();
+  size_t nSeen = 0;
+  std::string sSeen;
+  while (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0 &&
+         GetTickCount() - tStart < SECOND_INSTANCE_MS) {
+    std::vector<HWND> list = GuardDialogs(pi.dwProcessId, false);
+    if (list.size() > nSeen) {
+      nSeen = list.size();
+      sSeen = DescribeScreen(pi.dwProcessId);
+    }
+    Pump(POLL_MS);
+  }
+  DWORD nCode = STILL_ACTIVE;
+  GetExitCodeProcess(pi.hProcess, &nCode);
+  if (nCode == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  if (nCode == STILL_ACTIVE) return Fail(pRun, step, "the second guard did not end");
+  if (nCode != 0) return Mismatch(pRun, step, "second guard's exit code", "0", std::to_string(nCode));
+  if (nSeen) return Fail(pRun, step, "the second guard showed windows: " + sSeen);
+  Observe(pRun);
+  if (pRun->bExited) return Fail(pRun, step, "the first guard ended as well");
+  return true;
+}
+
+// ---- Windows ----
+
+static bool StepWaitWindow(Run* pRun, const Step& step) {
+  int nKind;
+  if (!NeedGuard(pRun, step) || !KindArg(pRun, step, 1, &nKind)) return false;
+  DWORD nMs = step.args.size() > 2 ? Seconds(step.args[2]) : WAIT_WINDOW_MS;
+  DWORD nNotBefore = 0;
+  if (step.args.size() == 5 && step.args[3] == "not-before") nNotBefore = Seconds(step.args[4]);
+  else if (!ArgCount(pRun, step, 1, 2)) return false;
+  std::string sWhat = std::string("the ") + KindName(nKind) + " window";
+  if (!WaitUntil(pRun, step,
+                 [&] { return pRun->bExited || FindKind(GuardPid(pRun), nKind, false); }, nMs,
+                 nKind != WK_BOX, sWhat))
+    return false;
+  if (pRun->bExited)
+    return Fail(pRun, step, "the guard ended (exit code " + std::to_string(pRun->nExitCode) +
+                                ") before showing " + sWhat);
+  DWORD nAfter = GetTickCount() - pRun->tMark;
+  if (nAfter < nNotBefore)
+    return Fail(pRun, step, sWhat + " came after " + std::to_string(nAfter) +
+                                " ms, expected not before " + std::to_string(nNotBefore) + " ms");
+  return true;
+}
+
+static std::string VisibleKinds(Run* pRun) {
+  std::string s;
+  for (HWND hDlg : GuardDialogs(GuardPid(pRun), false))
+    s += (s.empty() ? "" : " ") + std::string(KindName(ClassifyDialog(hDlg)));
+  return s.empty() ? "none" : s;
+}
+
+static bool StepExpectWindows(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step)) return false;
+  std::string sExpected;
+  for (size_t i = 1; i < step.args.size(); i++) sExpected += (i > 1 ? " " : "") + step.args[i];
+  // Showing and hiding take a moment under Wine: wait for the expected set.
+  std::string sSeen;
+  DWORD tStart = GetTickCount();
+  while ((sSeen = VisibleKinds(pRun)) != sExpected && GetTickCount() - tStart < WAIT_SHOW_MS)
+    Pump(POLL_MS);
+  if (sSeen != sExpected) return Mismatch(pRun, step, "windows showing", sExpected, sSeen);
+  return true;
+}
+
+static bool StepExpectHidden(Run* pRun, const Step& step) {
+  int nKind;
+  if (!NeedGuard(pRun, step) || !KindArg(pRun, step, 1, &nKind)) return false;
+  HWND hDlg = NULL;
+  if (!WaitUntil(pRun, step,
+                 [&] {
+                   hDlg = FindKind(GuardPid(pRun), nKind, true);
+                   return hDlg && !IsWindowVisible(hDlg);
+                 },
+                 WAIT_GONE_MS, true, "the window to hide"))
+    return false;
+  return true;
+}
+
+static bool StepExpectGone(Run* pRun, const Step& step) {
+  int nKind;
+  if (!NeedGuard(pRun, step) || !KindArg(pRun, step, 1, &nKind)) return false;
+  DWORD nMs = step.args.size() > 2 ? Seconds(step.args[2]) : WAIT_GONE_MS;
+  return WaitUntil(pRun, step,
+                   [&] { return pRun->bExited || !FindKind(GuardPid(pRun), nKind, false); },
+                   nMs, true, std::string("the ") + KindName(nKind) + " window to close");
+}
+
+static bool StepClose(Run* pRun, const Step& step) {
+  int nKind;
+  if (!NeedGuard(pRun, step) || !KindArg(pRun, step, 1, &nKind)) return false;
+  HWND hDlg = FindKind(GuardPid(pRun), nKind, true);
+  if (!hDlg) return Fail(pRun, step, "no such window");
+  PostMessageA(hDlg, WM_CLOSE, 0, 0);
+  Pump(SETTLE_MS);
+  return true;
+}
+
+// The shell's notification for the tray icon: the mouse moving over it.
+static bool StepTray(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step)) return false;
+  HWND hLogon = FindKind(GuardPid(pRun), WK_LOGON, true);
+  if (!hLogon) return Fail(pRun, step, "no logon window to notify");
+  PostMessageA(hLogon, WM_TRAYNOTIFY_MSG, IDI_GUARD, WM_MOUSEMOVE);
+  Pump(SETTLE_MS);
+  return true;
+}
+
+// ---- Texts and states of controls ----
+
+static bool StepExpectText(Run* pRun, const Step& step) {
+  HWND hCtl;
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 2, 2) ||
+      !ControlArg(pRun, step, &hCtl, NULL))
+    return false;
+  std::string sSeen = ControlText(hCtl);
+  if (sSeen != step.args[2]) return Mismatch(pRun, step, "text", step.args[2], sSeen);
+  return true;
+}
+
+static bool StepExpectCaption(Run* pRun, const Step& step) {
+  int nKind;
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 2, 2) || !KindArg(pRun, step, 1, &nKind))
+    return false;
+  HWND hDlg = FindKind(GuardPid(pRun), nKind, false);
+  if (!hDlg) return Fail(pRun, step, "no such window showing");
+  std::string sSeen = CaptionText(hDlg);
+  if (sSeen != step.args[2]) return Mismatch(pRun, step, "caption", step.args[2], sSeen);
+  return true;
+}
+
+static bool StepExpectEnabled(Run* pRun, const Step& step) {
+  HWND hCtl;
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 2, 2) ||
+      !ControlArg(pRun, step, &hCtl, NULL))
+    return false;
+  std::string sSeen = IsWindowEnabled(hCtl) ? "yes" : "no";
+  if (sSeen != step.args[2]) return Mismatch(pRun, step, "enabled", step.args[2], sSeen);
+  return true;
+}
+
+static HWND GuardFocus(Run* pRun) {
+  GUITHREADINFO gti = {};
+  gti.cbSize = sizeof gti;
+  if (!GetGUIThreadInfo(pRun->pi.dwThreadId, &gti)) return NULL;
+  return gti.hwndFocus;
+}
+
+static std::string DescribeControl(HWND hCtl) {
+  if (!hCtl) return "nothing";
+  for (const ControlName& c : aControls)
+    if (GetDlgCtrlID(hCtl) == c.nId && ClassifyDialog(GetParent(hCtl)) == c.nKind) return c.szName;
+  return "control " + std::to_string(GetDlgCtrlID(hCtl));
+}
+
+static bool StepExpectFocus(Run* pRun, const Step& step) {
+  HWND hCtl;
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1) ||
+      !ControlArg(pRun, step, &hCtl, NULL))
+    return false;
+  HWND hFocus = NULL;
+  WaitUntil(pRun, step, [&] { return (hFocus = GuardFocus(pRun)) == hCtl; }, FOCUS_WAIT_MS,
+            true, "the focus");
+  if (hFocus != hCtl) return Mismatch(pRun, step, "focus", step.args[1], DescribeControl(hFocus));
+  return true;
+}
+
+// ---- A person's input ----
+
+static bool ClickAt(Run* pRun, const Step& step, HWND hWnd) {
+  RECT r;
+  GetWindowRect(hWnd, &r);
+  char szMove[NUMBER_SIZE * 2];
+  snprintf(szMove, sizeof szMove, "%ld %ld", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  if (RunUnix(std::string("xdotool mousemove --sync ") + szMove + " click 1", INPUT_TIMEOUT_MS) != 0)
+    return Fail(pRun, step, "xdotool failed");
+  return true;
+}
+
+static bool IsEdit(HWND hWnd) {
+  char szClass[NUMBER_SIZE] = "";
+  GetClassNameA(hWnd, szClass, sizeof szClass);
+  return lstrcmpiA(szClass, "Edit") == 0;
+}
+
+static bool StepClick(Run* pRun, const Step& step) {
+  HWND hCtl;
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1) ||
+      !ControlArg(pRun, step, &hCtl, NULL) || !ClickAt(pRun, step, hCtl))
+    return false;
+  // A click in a field gives it the focus; wait for that before typing.
+  if (IsEdit(hCtl) && IsWindowEnabled(hCtl)) {
+    DWORD tStart = GetTickCount();
+    while (GuardFocus(pRun) != hCtl && GetTickCount() - tStart < FOCUS_WAIT_MS) Pump(POLL_MS);
+    if (GuardFocus(pRun) != hCtl)
+      return Mismatch(pRun, step, "focus after the click", step.args[1],
+                      DescribeControl(GuardFocus(pRun)));
+  }
+  Pump(SETTLE_MS);
+  return true;
+}
+
+static bool EndsWith(const std::string& s, const std::string& sEnd) {
+  return s.size() >= sEnd.size() && s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) == 0;
+}
+
+static bool StepType(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  std::string sCmd = "xdotool type --delay " + std::to_string(TYPE_DELAY_MS) + " " +
+                     ShellQuote(step.args[1]);
+  if (RunUnix(sCmd, INPUT_TIMEOUT_MS) != 0) return Fail(pRun, step, "xdotool failed");
+  HWND hFocus = GuardFocus(pRun);
+  if (!hFocus || !IsEdit(hFocus)) return true;
+  // The keys reach the field through X and Wine; the field must then hold
+  // what a person typed, accents included.
+  DWORD tStart = GetTickCount();
+  std::string sSeen;
+  while (!EndsWith(sSeen = ControlText(hFocus), step.args[1]) &&
+         GetTickCount() - tStart < FOCUS_WAIT_MS)
+    Pump(POLL_MS);
+  if (!EndsWith(sSeen, step.args[1]))
+    return Mismatch(pRun, step, "text of the focused field after typing", "..." + step.args[1], sSeen);
+  return true;
+}
+
+static HWND GuardActive(Run* pRun) {
+  GUITHREADINFO gti = {};
+  gti.cbSize = sizeof gti;
+  if (!GetGUIThreadInfo(pRun->pi.dwThreadId, &gti)) return NULL;
+  return gti.hwndActive;
+}
+
+// Keys go to the active window. Under Wine without a window manager, hiding
+// or closing a window holds the guard's thread for a moment: a person would
+// wait until the window in front is active and answering before typing.
+static bool WaitInputReady(Run* pRun, const Step& step) {
+  HWND hFront = NULL;
+  if (!WaitUntil(pRun, step,
+                 [&] {
+                   std::vector<HWND> list = GuardDialogs(GuardPid(pRun), false);
+                   hFront = list.empty() ? NULL : list[0];
+                   return pRun->bExited || (hFront && GuardActive(pRun) == hFront);
+                 },
+                 READY_WAIT_MS, false, "the guard's window in front to be active"))
+    return false;
+  DWORD_PTR nResult;
+  if (hFront && !SendMessageTimeoutA(hFront, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, READY_WAIT_MS,
+                                     &nResult))
+    return Fail(pRun, step, "the guard does not answer");
+  return true;
+}
+
+static bool StepKey(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 20) || !WaitInputReady(pRun, step))
+    return false;
+  // Without a window manager X gives the keys to the window under the
+  // pointer: bring it over the active window, as its focus would.
+  std::string sCmd = "xdotool";
+  RECT r;
+  POINT pt, ptCentre;
+  HWND hActive = GuardActive(pRun);
+  if (hActive && GetClientRect(hActive, &r) && GetCursorPos(&pt)) {
+    MapWindowPoints(hActive, NULL, (POINT*)&r, 2);
+    ptCentre.x = (r.left + r.right) / 2;
+    ptCentre.y = (r.top + r.bottom) / 2;
+    char szMove[NUMBER_SIZE * 2];
+    snprintf(szMove, sizeof szMove, " mousemove --sync %ld %ld", ptCentre.x, ptCentre.y);
+    if (!PtInRect(&r, pt)) sCmd += szMove;
+  }
+  sCmd += " key --delay 60";
+  for (size_t i = 1; i < step.args.size(); i++) sCmd += " " + ShellQuote(step.args[i]);
+  if (RunUnix(sCmd, INPUT_TIMEOUT_MS) != 0) return Fail(pRun, step, "xdotool failed");
+  Pump(KEY_SETTLE_MS);
+  return true;
+}
+
+// ---- Message boxes ----
+
+static int CountButtons(HWND hBox, bool* pbOk) {
+  int nButtons = 0;
+  *pbOk = false;
+  for (HWND h = GetWindow(hBox, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    char szClass[NUMBER_SIZE] = "";
+    GetClassNameA(h, szClass, sizeof szClass);
+    if (lstrcmpiA(szClass, "Button") != 0 || !IsWindowVisible(h)) continue;
+    nButtons++;
+    if (GetDlgCtrlID(h) == IDOK) *pbOk = true;
+  }
+  return nButtons;
+}
+
+static bool HasVisibleIcon(HWND hBox) {
+  for (HWND h = GetWindow(hBox, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if ((GetWindowLongA(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(h) &&
+        SendMessageA(h, STM_GETICON, 0, 0))
+      return true;
+  return false;
+}
+
+// Every box of the guard: its caption and text byte for byte, an OK button
+// only, no icon, owned by the logon window.
+static bool StepExpectBox(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 2, 2)) return false;
+  HWND hBox = NULL;
+  if (!WaitUntil(pRun, step, [&] { return pRun->bExited || (hBox = NewBox(pRun)) != NULL; },
+                 WAIT_BOX_MS, false, "a message box"))
+    return false;
+  if (!hBox) return Fail(pRun, step, "the guard ended without showing the box");
+  pRun->boxesExpected.push_back(hBox);
+  pRun->hBox = hBox;
+  std::string sCaption = CaptionText(hBox), sText = BoxText(hBox);
+  if (sCaption != step.args[1]) return Mismatch(pRun, step, "box caption", step.args[1], sCaption);
+  if (sText != step.args[2]) return Mismatch(pRun, step, "box text", step.args[2], sText);
+  bool bOk;
+  if (CountButtons(hBox, &bOk) != 1 || !bOk) return Fail(pRun, step, "the box has other buttons than OK");
+  if (HasVisibleIcon(hBox)) return Fail(pRun, step, "the box shows an icon");
+  HWND hLogon = FindKind(GuardPid(pRun), WK_LOGON, true);
+  if (GetWindow(hBox, GW_OWNER) != hLogon) return Fail(pRun, step, "the box is not owned by the logon window");
+  return true;
+}
+
+static bool StepPressOk(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step)) return false;
+  HWND hBox = pRun->hBox;
+  if (!hBox || !IsWindow(hBox)) return Fail(pRun, step, "no expected box is open");
+  if (!ClickAt(pRun, step, GetDlgItem(hBox, IDOK))) return false;
+  pRun->hBox = NULL;
+  return WaitUntil(pRun, step, [&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); },
+                   WAIT_GONE_MS, false, "the box to close");
+}
+
+// ---- The countdown ----
+
+// Reads the seconds as they change until the window closes: a person sees
+// each figure for a second, so none is missed at this rate.
+static bool StepExpectCountdown(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  HWND hDlg = NULL;
+  if (!WaitUntil(pRun, step,
+                 [&] { return pRun->bExited || (hDlg = FindKind(GuardPid(pRun), WK_COUNTDOWN, false)); },
+                 WAIT_WINDOW_MS, true, "the countdown"))
+    return false;
+  if (!hDlg) return Fail(pRun, step, "the guard ended without a countdown");
+  std::string sFigures, sLast;
+  HWND hSeconds = GetDlgItem(hDlg, IDC_CD_SECONDS);
+  DWORD nMs = WAIT_WINDOW_MS + 1000 * 40;
+  if (!WaitUntil(pRun, step,
+                 [&] {
+                   if (!IsWindow(hDlg) || !IsWindowVisible(hDlg)) return true;
+                   std::string s = ControlText(hSeconds);
+                   if (IsWindow(hDlg) && s != sLast && s != "<no control>") {
+                     sFigures += (sFigures.empty() ? "" : " ") + s;
+                     sLast = s;
+                   }
+                   return false;
+                 },
+                 nMs, true, "the countdown to end"))
+    return false;
+  if (sFigures != step.args[1]) return Mismatch(pRun, step, "countdown figures", step.args[1], sFigures);
+  return true;
+}
+
+// ---- Time ----
+
+static bool StepPause(Run* pRun, const Step& step) {
+  if (!ArgCount(pRun, step, 1, 1)) return false;
+  DWORD nMs = Seconds(step.args[1]);
+  DWORD tStart = GetTickCount();
+  bool bStray = false;
+  // Only a stray box ends a pause early.
+  WaitUntil(pRun, step,
+            [&] {
+              bStray = pRun->bStarted && !pRun->bExited && NewBox(pRun);
+              return bStray || GetTickCount() - tStart >= nMs;
+            },
+            nMs + 1000, false, "the pause");
+  if (bStray) return WaitUntil(pRun, step, [] { return false; }, 0, true, "the pause to end");
+  return true;
+}
+
+static bool StepMark(Run* pRun, const Step&) {
+  pRun->tMark = GetTickCount();
+  return true;
+}
+
+// ---- What the guard leaves behind ----
+
+static bool StepExpectExit(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 2)) return false;
+  DWORD nMs = step.args.size() > 2 ? Seconds(step.args[2]) : WAIT_EXIT_MS;
+  if (!WaitUntil(pRun, step, [&] { return pRun->bExited; }, nMs, true, "the guard to end"))
+    return false;
+  pRun->bSawExit = true;
+  if (std::to_string(pRun->nExitCode) != step.args[1])
+    return Mismatch(pRun, step, "exit code", step.args[1], std::to_string(pRun->nExitCode));
+  return true;
+}
+
+static bool StepExpectShutdown(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  if (!pRun->bExited) return Fail(pRun, step, "expect-exit must come first");
+  pRun->bSawShutdown = true;
+  if (step.args[1] == "no") {
+    Pump(NO_SHUTDOWN_WAIT_MS);
+    if (ShutdownRequests() != 0) return Fail(pRun, step, "Windows was asked to shut down");
+    return true;
+  }
+  DWORD tStart = GetTickCount();
+  while (ShutdownRequests() == 0 && GetTickCount() - tStart < SHUTDOWN_WAIT_MS) Pump(POLL_MS);
+  if (ShutdownRequests() == 0) return Fail(pRun, step, "no shutdown request reached the driver");
+  Pump(SHUTDOWN_SETTLE_MS);
+  if (ShutdownRequests() != 1)
+    return Mismatch(pRun, step, "shutdown requests", "1", std::to_string(ShutdownRequests()));
+  if (pRun->tCountdownGone && (int)(FirstShutdownTick() - pRun->tCountdownGone) < -(int)POLL_MS * 5)
+    return Fail(pRun, step, "the shutdown was asked while the countdown was still showing");
+  return true;
+}
+
+static std::vector<std::string> SplitLines(const std::string& s) {
+  std::vector<std::string> lines;
+  size_t nStart = 0;
+  while (nStart < s.size()) {
+    size_t nEnd = s.find('\n', nStart);
+    nEnd = nEnd == std::string::npos ? s.size() : nEnd + 1;
+    lines.push_back(s.substr(nStart, nEnd - nStart));
+    nStart = nEnd;
+  }
+  return lines;
+}
+
+// Names the first line that differs, then shows the whole file as seen.
+static bool FileMismatch(Run* pRun, const Step& step, const std::string& sExpected,
+                         const std::string& sSeen) {
+  std::vector<std::string> a = SplitLines(sExpected), b = SplitLines(sSeen);
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) i++;
+  std::string sA = i < a.size() ? a[i] : "<end of file>";
+  std::string sB = i < b.size() ? b[i] : "<end of file>";
+  return Fail(pRun, step, "tolvek.ini, line " + std::to_string(i + 1) + ": expected " +
+                              Quoted(sA) + ", saw " + Quoted(sB) + "\n    whole file seen: " +
+                              Quoted(sSeen));
+}
+
+static bool StepExpectFile(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step)) return false;
+  const std::vector<std::string>& a = step.args;
+  std::string sExpected;
+  if (a.size() == 2 && a[1] == "unchanged") {
+    sExpected = pRun->sWritten;
+  } else if (a.size() >= 4 && (a.size() - 1) % 3 == 0) {
+    IniModel ini = pRun->ini;
+    for (size_t i = 1; i + 2 < a.size(); i += 3) IniSet(&ini, a[i], a[i + 1], ExpandDates(a[i + 2]));
+    sExpected = IniRender(ini);
+  } else {
+    return Fail(pRun, step, "expected expect-file unchanged | SECTION KEY VALUE...");
+  }
+  pRun->bSawFile = pRun->bExited;
+  // While the guard runs its write may still be under way: give it time.
+  std::string sSeen;
+  DWORD tStart = GetTickCount();
+  while ((sSeen = ReadBytes(pRun->sIniPath)) != sExpected && !pRun->bExited &&
+         GetTickCount() - tStart < WAIT_FILE_MS) {
+    Pump(POLL_MS);
+    Observe(pRun);
+  }
+  if (sSeen != sExpected) return FileMismatch(pRun, step, sExpected, sSeen);
+  std::string sTmp = pRun->sDir + "\\" TMP_NAME;
+  if (pRun->bExited && GetFileAttributesA(sTmp.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return Fail(pRun, step, TMP_NAME " was left in the folder");
+  return true;
+}
+
+// ---- The interpreter ----
+
+struct StepVerb {
+  const char* szVerb;
+  bool (*pfnRun)(Run*, const Step&);
+};
+
+static const StepVerb aVerbs[] = {
+    {"ini", StepIni},
+    {"start", StepStart},
+    {"second-instance", StepSecondInstance},
+    {"wait-window", StepWaitWindow},
+    {"expect-windows", StepExpectWindows},
+    {"expect-hidden", StepExpectHidden},
+    {"expect-gone", StepExpectGone},
+    {"close", StepClose},
+    {"tray", StepTray},
+    {"expect-text", StepExpectText},
+    {"expect-caption", StepExpectCaption},
+    {"expect-enabled", StepExpectEnabled},
+    {"expect-focus", StepExpectFocus},
+    {"click", StepClick},
+    {"type", StepType},
+    {"key", StepKey},
+    {"expect-box", StepExpectBox},
+    {"press-ok", StepPressOk},
+    {"expect-countdown", StepExpectCountdown},
+    {"pause", StepPause},
+    {"mark", StepMark},
+    {"expect-exit", StepExpectExit},
+    {"expect-shutdown", StepExpectShutdown},
+    {"expect-file", StepExpectFile},
+};
+
+static bool RunStep(Run* pRun, const Step& step) {
+  for (const StepVerb& v : aVerbs)
+    if (step.args[0] == v.szVerb) return v.pfnRun(pRun, step);
+  return Fail(pRun, step, "unknown step");
+}
+
+static void PrepareFolder(Run* pRun) {
+  char szTemp[MAX_PATH] = "";
+  GetTempPathA(sizeof szTemp, szTemp);
+  std::string sBase = std::string(szTemp) + "tolvek-e2e";
+  CreateDirectoryA(sBase.c_str(), NULL);
+  pRun->sDir = sBase + "\\" + pRun->sName;
+  CreateDirectoryA(pRun->sDir.c_str(), NULL);
+  pRun->sIniPath = pRun->sDir + "\\" INI_NAME;
+  std::string sTmp = pRun->sDir + "\\" TMP_NAME;
+  SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(pRun->sIniPath.c_str());
+  DeleteFileA(sTmp.c_str());
+}
+
+static void EndGuard(Run* pRun) {
+  if (!pRun->bStarted) return;
+  Observe(pRun);
+  if (!pRun->bExited) {
+    TerminateProcess(pRun->pi.hProcess, 1);
+    WaitForSingleObject(pRun->pi.hProcess, WAIT_EXIT_MS);
+  }
+  CloseHandle(pRun->pi.hProcess);
+  CloseHandle(pRun->pi.hThread);
+  SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A guard of an earlier run still holding the single-instance mutex would
+// make this one end at once: wait for it, then give up clearly.
+static bool NoOtherGuard(Run* pRun, const Scenario& sc) {
+  DWORD tStart = GetTickCount();
+  for (;;) {
+    HANDLE hMutex = OpenMutexA(SYNCHRONIZE, FALSE, "TOLVEK_MUTEX");
+    if (!hMutex) return true;
+    CloseHandle(hMutex);
+    if (GetTickCount() - tStart > WAIT_EXIT_MS) break;
+    Pump(POLL_MS * 10);
+  }
+  Step step = {sc.nLine, {"scenario", sc.sName}};
+  return Fail(pRun, step, "another guard holds TOLVEK_MUTEX in this Wine prefix");
+}
+
+bool RunScenario(const Table& table, const Scenario& sc, Run* pRun) {
+  PrepareFolder(pRun);
+  IniFromBase(table.baseIni, &pRun->ini);
+  bool bOk = NoOtherGuard(pRun, sc);
+  for (size_t i = 0; bOk && i < sc.steps.size(); i++) bOk = RunStep(pRun, sc.steps[i]);
+  if (bOk && !(pRun->bSawExit && pRun->bSawShutdown && pRun->bSawFile)) {
+    Step step = {sc.nLine, {"scenario", sc.sName}};
+    bOk = Fail(pRun, step, "a scenario ends with expect-exit, expect-shutdown and expect-file");
+  }
+  return bOk;
+}
+
+void FinishScenario(Run* pRun) { EndGuard(pRun); }
