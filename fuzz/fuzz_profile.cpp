@@ -21,7 +21,10 @@ const size_t kMaxInput = 1 << 16;
 const size_t kMaxNames = 8;
 const size_t kMaxLine = PROFILE_LINE_SIZE - 1;
 
-char szDir[] = "/tmp/tolvek-fuzz-XXXXXX";
+// Memory-backed when the host has it: the writer renames a file per run.
+char szShmDir[] = "/dev/shm/tolvek-fuzz-XXXXXX";
+char szTmpDir[] = "/tmp/tolvek-fuzz-XXXXXX";
+const char* szDir = nullptr;
 std::string sPath, sTemp;
 
 void Check(bool bHolds, const char* szWhat) {
@@ -273,7 +276,9 @@ void ExerciseWriter(const std::vector<std::string>& sections,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Check(mkdtemp(szDir) != nullptr, "a private folder");
+  szDir = mkdtemp(szShmDir);
+  if (szDir == nullptr) szDir = mkdtemp(szTmpDir);
+  Check(szDir != nullptr, "a private folder");
   sPath = std::string(szDir) + "/tolvek.ini";
   sTemp = std::string(szDir) + "/" PROFILE_TMP_NAME;
   atexit(RemoveWorkFiles);
