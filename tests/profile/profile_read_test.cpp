@@ -64,6 +64,21 @@ TEST_F(ProfileDir, ReadLineCutsLongLinesInto127CharacterPieces) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(ProfileDir, ReadLineRefusesABufferWithoutRoomForACharacter) {
+  // fgets would hand back empty lines forever, each skipped as blank.
+  WriteFileBytes(sPath, "k=1\n");
+  FILE* pFile = fopen(sPath.c_str(), "r");
+  ASSERT_NE(pFile, nullptr);
+  char szLine[4];
+  memset(szLine, kSentinel, sizeof szLine);
+  EXPECT_EQ(ProfileReadLine(szLine, 1, pFile, 1), -1);
+  EXPECT_EQ(ProfileReadLine(szLine, 0, pFile, 1), -1);
+  EXPECT_TRUE(BufferHolds(szLine, sizeof szLine, nullptr));
+  EXPECT_EQ(ProfileReadLine(szLine, 2, pFile, 1), 0);
+  EXPECT_STREQ(szLine, "k");
+  fclose(pFile);
+}
+
 TEST_F(ProfileDir, ReadLineReportsAReadErrorOnADirectory) {
   // Linux opens a directory as a stream and fails the read; Windows
   // refuses to open it. Either way nothing is read and the end is not set.
