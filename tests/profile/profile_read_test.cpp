@@ -345,6 +345,18 @@ TEST_F(ProfileDir, GetIntTakesValuesOfAtMost63Characters) {
             -7);
 }
 
+TEST_F(ProfileDir, GetIntOfACrlfFileFollowsThePlatformsTextMode) {
+  // Windows folds the CR away; elsewhere it stays after the digits, where
+  // the conversion stops at a character that is not a blank.
+  WriteFileBytes(sPath, "[S]\r\nN=12\r\nM=12 \r\n");
+#ifdef _WIN32
+  EXPECT_EQ(ProfileGetInt("S", "N", -7, sPath.c_str()), 12);
+#else
+  EXPECT_EQ(ProfileGetInt("S", "N", -7, sPath.c_str()), -7);
+#endif
+  EXPECT_EQ(ProfileGetInt("S", "M", -7, sPath.c_str()), 12);
+}
+
 // ---------------------------------------------------------------- names
 
 struct NamesCase {
