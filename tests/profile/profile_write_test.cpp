@@ -397,7 +397,7 @@ TEST_F(ProfileWrite, ATargetHeldForAMomentIsReplacedAfterAll) {
   std::string sTempPath = sTemp;
   std::thread releaser([hHold, sTempPath] {
     for (int n = 0; n < 2000 && !FileExists(sTempPath); n++) Sleep(1);
-    Sleep(15);
+    Sleep(5);
     CloseHandle(hHold);
   });
   int nResult = ProfileWriteString("A", "X", "2", sPath.c_str());
