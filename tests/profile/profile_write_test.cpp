@@ -11,6 +11,7 @@
 #else
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "profile_test_util.h"
@@ -243,6 +244,22 @@ TEST_F(ProfileWrite, AFolderNamedLikeTheTargetIsNotWritten) {
   EXPECT_FALSE(FileExists(sTemp));
 }
 
+#ifndef _WIN32
+// Root may write any file: the write then runs as an ordinary user, so
+// that the file's permissions apply to it.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() : bSwitched(geteuid() == 0 && seteuid(kNobody) == 0) {}
+  ~AsOrdinaryUser() {
+    if (bSwitched && seteuid(0) != 0) abort();
+  }
+
+ private:
+  static const uid_t kNobody = 65534;
+  bool bSwitched;
+};
+#endif
+
 TEST_F(ProfileWrite, AReadOnlyTargetIsLeftAlone) {
   const std::string sBytes = "[A]\nX=1\n";
   WriteFileBytes(sPath, sBytes);
@@ -251,16 +268,15 @@ TEST_F(ProfileWrite, AReadOnlyTargetIsLeftAlone) {
 #else
   fs::permissions(sPath, fs::perms::owner_read | fs::perms::group_read |
                              fs::perms::others_read);
+  AsOrdinaryUser user;
 #endif
   FILE* pProbe = fopen(sPath.c_str(), "r+");
   if (pProbe != nullptr) {
     fclose(pProbe);
-    fs::permissions(sPath, fs::perms::owner_all);
     GTEST_SKIP() << "this user may write read-only files (root)";
   }
   ExpectFailedWrite("A", "X", "2", -1, sBytes);  // section present
   ExpectFailedWrite("B", "X", "2", -1, sBytes);  // section absent
-  fs::permissions(sPath, fs::perms::owner_all);
 }
 
 TEST_F(ProfileWrite, AnUncreatableTemporaryFileFailsTheWrite) {
