@@ -194,6 +194,15 @@ TEST_F(LogonCheck, OnlyTheFirstAccountOfANameIsTried) {
   // The writer changes the first section of the name only.
   accounts[1].nUsed = 0;
   EXPECT_EQ(FileText(), IniText(IniSettings(), accounts));
+
+  // Both accounts were read from the first section; given the second one a
+  // password of its own, it is still never tried.
+  ASSERT_EQ(pConfig->nUsers, 3);
+  strcpy(pConfig->pUsers[2]->szPassword, "two");
+  Type("bob", "two");
+  EXPECT_EQ(FindAccount(pState, pConfig), -1);
+  Type("bob", "one");
+  EXPECT_EQ(FindAccount(pState, pConfig), 1);
 }
 
 // A way of breaking the file between two attempts, and the load's code.
