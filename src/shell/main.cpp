@@ -1,4 +1,48 @@
-// Entry point of the guard.
+// Entry point of the guard: one instance per session of Windows, the logon
+// window, and the message loop that runs until that window is destroyed.
 #include <windows.h>
+#include <stdio.h>
+#include "resource.h"
+#include "shell/logon_window.h"
+#include "shell/state.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#define GUARD_MUTEX_NAME "TOLVEK_MUTEX"
+#define LOOP_FAILED_TEXT "Aïe ! "
+
+HWND hLogonDlg;
+
+// Runs until the quit message; returns the wParam of the last message
+// retrieved. When not even one message could be retrieved there is no
+// such wParam: 0 then, the code of every ordinary end.
+static int RunMessageLoop(void) {
+  MSG msg;
+  WPARAM wLastParam = 0;
+  BOOL nResult;
+  while ((nResult = GetMessageA(&msg, NULL, 0, 0)) > 0) {
+    wLastParam = msg.wParam;
+    if (IsDialogMessageA(hLogonDlg, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  if (nResult == 0) wLastParam = msg.wParam;  // the quit message's code
+  if (nResult < 0) {
+    fputs(LOOP_FAILED_TEXT, stdout);
+    fputs("\n", stdout);
+  }
+  return (int)wLastParam;
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR szCmd,
+                   int nShow) {
+  (void)szCmd;
+  (void)nShow;
+  if (hPrevInstance != NULL) return 0;
+  hInst = hInstance;
+  // Never closed: the name lives exactly as long as this process.
+  CreateMutexA(NULL, FALSE, GUARD_MUTEX_NAME);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+  hLogonDlg = CreateDialogParamA(hInst, MAKEINTRESOURCEA(IDD_LOGON), NULL,
+                                 LogonDlgProc, (LPARAM)hInst);
+  if (hLogonDlg == NULL) return 0;
+  return RunMessageLoop();
+}
