@@ -102,6 +102,38 @@ void StopWatchingDialogs() {
   listHandled.clear();
 }
 
+static BOOL CALLBACK CollectButton(HWND hChild, LPARAM lParam) {
+  char szClass[32] = "";
+  GetClassNameA(hChild, szClass, sizeof szClass);
+  if (lstrcmpiA(szClass, "Button") == 0 && IsWindowVisible(hChild))
+    ((std::vector<int>*)lParam)->push_back(GetDlgCtrlID(hChild));
+  return TRUE;
+}
+
+std::vector<int> VisibleButtonIds(HWND hDlg) {
+  std::vector<int> list;
+  EnumChildWindows(hDlg, CollectButton, (LPARAM)&list);
+  return list;
+}
+
+static BOOL CALLBACK FindIcon(HWND hChild, LPARAM lParam) {
+  char szClass[32] = "";
+  GetClassNameA(hChild, szClass, sizeof szClass);
+  if (lstrcmpiA(szClass, "Static") != 0 || !IsWindowVisible(hChild))
+    return TRUE;
+  if ((GetWindowLongA(hChild, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+    return TRUE;
+  if (SendMessageA(hChild, STM_GETICON, 0, 0) == 0) return TRUE;
+  *(bool*)lParam = true;
+  return FALSE;
+}
+
+bool ShowsIcon(HWND hDlg) {
+  bool bIcon = false;
+  EnumChildWindows(hDlg, FindIcon, (LPARAM)&bIcon);
+  return bIcon;
+}
+
 void PressOk(HWND hBox) {
   HWND hButton = GetDlgItem(hBox, IDOK);
   if (hButton)
@@ -119,6 +151,8 @@ std::vector<SeenBox> CloseBoxesDuring(const std::function<void()>& fnRun) {
     box.sText = MessageBoxText(hBox);
     box.hOwner = GetWindow(hBox, GW_OWNER);
     box.nStyle = GetWindowLongA(hBox, GWL_STYLE);
+    box.listButtons = VisibleButtonIds(hBox);
+    box.bIcon = ShowsIcon(hBox);
     seen.push_back(box);
     PressOk(hBox);
   });

@@ -35,7 +35,14 @@ struct SeenBox {
   std::string sText;
   HWND hOwner;
   LONG nStyle;
+  std::vector<int> listButtons;  // identifiers of its visible buttons
+  bool bIcon = false;            // a visible icon is shown
 };
+
+// Identifiers of the visible push buttons of a dialog, in child order.
+std::vector<int> VisibleButtonIds(HWND hDlg);
+// True when the dialog shows an icon (a visible icon control holding one).
+bool ShowsIcon(HWND hDlg);
 
 // Runs fnRun; every dialog that opens meanwhile is recorded and closed
 // with OK (the way a user presses its button). Returns what was seen.
