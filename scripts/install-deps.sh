@@ -20,7 +20,7 @@ pkg_missing libgtest-dev && need+=(libgtest-dev)
 have Xvfb || need+=(xvfb)
 have xdotool || need+=(xdotool)
 have xwd || need+=(x11-apps)
-have convert || need+=(imagemagick)
+pkg_missing imagemagick && need+=(imagemagick)
 pkg_missing wine32:i386 && need+=(wine wine32:i386)
 have python3 || need+=(python3)
 
