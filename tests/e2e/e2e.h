@@ -43,6 +43,7 @@ struct IniModel {
   std::vector<IniLine> lines;
   bool bAbsent;     // no file at all
   bool bReadOnly;   // the file carries the read-only attribute
+  bool bLocked;     // held open by another program that shares reads only
 };
 
 // Date words of the table: {today} and {yesterday} in the guard's "%d/%m/%y".
@@ -79,6 +80,11 @@ void CreateVetoWindow();
 int ShutdownRequests();
 DWORD FirstShutdownTick();
 void ResetShutdownRequests();
+// Without a window manager, Wine waits up to two seconds for one that never
+// answers each time a managed window is hidden. With no window manager
+// there is nothing to manage: the guard's windows are made unmanaged by a
+// per-program setting of the prefix, set just for the start of exe.
+void SetUnmanagedWindows(const std::string& sExe, bool bOn);
 // Dispatches the driver's messages for about nMs milliseconds.
 void Pump(DWORD nMs);
 
@@ -113,6 +119,7 @@ struct Run {
   std::string sOutUnix;      // where screenshots and copies go
   IniModel ini;
   std::string sWritten;      // the bytes the driver last wrote
+  HANDLE hLock;              // the driver's handle when the file is locked
   PROCESS_INFORMATION pi;
   bool bStarted;
   bool bExited;
@@ -121,6 +128,7 @@ struct Run {
   HWND hBox;                 // the box a press-ok goes to
   DWORD tMark;
   bool bCountdownOpen;
+  bool bCountdownSeen;
   DWORD tCountdownGone;      // when the countdown was seen closing
   bool bSawExit, bSawShutdown, bSawFile;
   std::string sFailure;

@@ -33,6 +33,7 @@ void IniFromBase(const std::vector<std::string>& base, IniModel* pIni) {
   pIni->lines.clear();
   pIni->bAbsent = false;
   pIni->bReadOnly = false;
+  pIni->bLocked = false;
   std::string sSection;
   for (const std::string& sRaw : base) {
     std::string s = ExpandDates(sRaw);

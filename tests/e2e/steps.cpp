@@ -96,6 +96,7 @@ static void Observe(Run* pRun) {
   }
   bool bOpen = !pRun->bExited && FindKind(GuardPid(pRun), WK_COUNTDOWN, false);
   if (pRun->bCountdownOpen && !bOpen) pRun->tCountdownGone = GetTickCount();
+  if (bOpen) pRun->bCountdownSeen = true;
   pRun->bCountdownOpen = bOpen;
 }
 
@@ -164,7 +165,20 @@ static bool ControlArg(Run* pRun, const Step& step, HWND* phCtl, int* pnKind) {
 
 // ---- The scenario's folder and its tolvek.ini ----
 
+// Another program holding the file open for reading only: the guard can
+// still read it but cannot open it for writing.
+static void LockIni(Run* pRun) {
+  pRun->hLock = CreateFileA(pRun->sIniPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+static void UnlockIni(Run* pRun) {
+  if (pRun->hLock && pRun->hLock != INVALID_HANDLE_VALUE) CloseHandle(pRun->hLock);
+  pRun->hLock = NULL;
+}
+
 static bool WriteIni(Run* pRun) {
+  UnlockIni(pRun);
   SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(pRun->sIniPath.c_str());
   pRun->sWritten = "<missing>";
@@ -176,6 +190,7 @@ static bool WriteIni(Run* pRun) {
   fclose(pFile);
   pRun->sWritten = sBytes;
   if (pRun->ini.bReadOnly) SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_READONLY);
+  if (pRun->ini.bLocked) LockIni(pRun);
   return true;
 }
 
@@ -199,7 +214,8 @@ static bool StepIni(Run* pRun, const Step& step) {
   else if (a.size() == 3 && a[1] == "drop-from") IniTruncate(pIni, a[2]);
   else if (a.size() == 2 && a[1] == "absent") pIni->bAbsent = true;
   else if (a.size() == 2 && a[1] == "readonly") pIni->bReadOnly = true;
-  else return Fail(pRun, step, "expected ini set S K V | del S [K] | drop-from S | absent | readonly");
+  else if (a.size() == 2 && a[1] == "locked") pIni->bLocked = true;
+  else return Fail(pRun, step, "expected ini set S K V | del S [K] | drop-from S | absent | readonly | locked");
   if (pRun->bStarted && !WriteIni(pRun)) return Fail(pRun, step, "cannot rewrite tolvek.ini");
   return true;
 }
@@ -214,14 +230,27 @@ static bool StartGuardProcess(Run* pRun, PROCESS_INFORMATION* pPi) {
                         pRun->sDir.c_str(), &si, pPi) != 0;
 }
 
+// Wine's X driver reads its settings when the guard makes its first
+// window: the setting stays for that one start only.
+static void ForgetUnmanaged(Run* pRun, const Step& step) {
+  WaitUntil(pRun, step, [&] { return pRun->bExited || FindKind(GuardPid(pRun), WK_LOGON, true); },
+            WAIT_WINDOW_MS, false, "the guard's first window");
+  pRun->sFailure.clear();
+  SetUnmanagedWindows(pRun->sGuardExe, false);
+}
+
 static bool StepStart(Run* pRun, const Step& step) {
   if (pRun->bStarted) return Fail(pRun, step, "the guard is already started");
   if (!WriteIni(pRun)) return Fail(pRun, step, "cannot write " + pRun->sIniPath);
   ResetShutdownRequests();
-  if (!StartGuardProcess(pRun, &pRun->pi))
+  SetUnmanagedWindows(pRun->sGuardExe, true);
+  if (!StartGuardProcess(pRun, &pRun->pi)) {
+    SetUnmanagedWindows(pRun->sGuardExe, false);
     return Fail(pRun, step, "cannot start " + pRun->sGuardExe);
+  }
   pRun->bStarted = true;
   pRun->tMark = GetTickCount();
+  ForgetUnmanaged(pRun, step);
   return true;
 }
 
@@ -572,6 +601,11 @@ static bool StepPressOk(Run* pRun, const Step& step) {
 // each figure for a second, so none is missed at this rate.
 static bool StepExpectCountdown(Run* pRun, const Step& step) {
   if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  if (step.args[1] == "none") {
+    if (!pRun->bExited) return Fail(pRun, step, "expect-exit must come first");
+    if (pRun->bCountdownSeen) return Fail(pRun, step, "a countdown was shown");
+    return true;
+  }
   HWND hDlg = NULL;
   if (!WaitUntil(pRun, step,
                  [&] { return pRun->bExited || (hDlg = FindKind(GuardPid(pRun), WK_COUNTDOWN, false)); },
@@ -762,6 +796,7 @@ static void PrepareFolder(Run* pRun) {
 }
 
 static void EndGuard(Run* pRun) {
+  SetUnmanagedWindows(pRun->sGuardExe, false);
   if (!pRun->bStarted) return;
   Observe(pRun);
   if (!pRun->bExited) {
@@ -770,6 +805,7 @@ static void EndGuard(Run* pRun) {
   }
   CloseHandle(pRun->pi.hProcess);
   CloseHandle(pRun->pi.hThread);
+  UnlockIni(pRun);
   SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
