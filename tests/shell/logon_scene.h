@@ -1,0 +1,313 @@
+// The real logon window played scene by scene: each scene in a process of
+// its own (the end of the guard happens once per process and the logon
+// tick count is never reset), in a fresh folder with its own tolvek.ini,
+// with every window that opens recorded and closed the way a person would.
+//
+// A scene that ends the session on the shutdown path makes a real request:
+// Wine then asks every process, in process-id order, whether its session
+// may end (see tests/session/end_session_ui_test.cpp). Each scene process
+// holds a window on a thread of its own that answers FALSE, and the parent
+// that starts the scenes has no window at all, so it is never asked.
+#ifndef TOLVEK_TEST_LOGON_SCENE_H
+#define TOLVEK_TEST_LOGON_SCENE_H
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "resource.h"
+#include "session/account_ini.h"
+#include "shell/logon_window.h"
+#include "shell/state.h"
+#include "support/fixture.h"
+#include "support/winprobe.h"
+
+namespace logon_scene {
+
+const char kReportVariable[] = "TOLVEK_LOGON_SCENE_REPORT";
+const char kDone[] = "done\n";
+const DWORD kSceneTimeoutMs = 120000;
+const DWORD kDeliveryWaitMs = 20000;  // a generous bound, never reached
+const DWORD kSettleMs = 1000;         // a second request would show by then
+const DWORD kBoxWaitMs = 10000;
+
+// ---- The veto of the shutdown request ------------------------------------
+
+inline volatile LONG nQueries;
+inline volatile LONG nEndsVetoed;
+inline HANDLE hVetoThread;
+inline DWORD nVetoThreadId;
+
+inline LRESULT CALLBACK VetoProc(HWND hWnd, UINT uMsg, WPARAM wParam,
+                                 LPARAM lParam) {
+  switch (uMsg) {
+    case WM_QUERYENDSESSION:
+      InterlockedIncrement(&nQueries);
+      return FALSE;  // never let the prefix's session end
+    case WM_ENDSESSION:
+      if (!wParam) InterlockedIncrement(&nEndsVetoed);
+      return 0;
+  }
+  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+inline DWORD WINAPI VetoThread(LPVOID pReady) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = VetoProc;
+  wc.hInstance = GetModuleHandleA(NULL);
+  wc.lpszClassName = "TolvekLogonTestVeto";
+  RegisterClassA(&wc);
+  HWND hVeto = CreateWindowA(wc.lpszClassName, "veto", WS_OVERLAPPED, 0, 0,
+                             50, 50, NULL, NULL, wc.hInstance, NULL);
+  SetEvent((HANDLE)pReady);
+  MSG msg;
+  while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+  DestroyWindow(hVeto);
+  return 0;
+}
+
+// ---- What the scene saw --------------------------------------------------
+
+enum DialogKind { KIND_BOX, KIND_ABOUT, KIND_SUPERVISOR, KIND_COUNTDOWN };
+
+struct SeenDialog {
+  DialogKind nKind;
+  std::string sCaption;
+  std::string sText;
+  HWND hOwner;
+  std::vector<int> listButtons;
+  bool bIcon;
+};
+
+inline DialogKind KindOf(HWND hDlg) {
+  if (GetDlgItem(hDlg, IDC_SUP_PASSWORD)) return KIND_SUPERVISOR;
+  if (GetDlgItem(hDlg, IDC_CD_SECONDS)) return KIND_COUNTDOWN;
+  if (GetDlgItem(hDlg, IDC_ABOUT_OK)) return KIND_ABOUT;
+  return KIND_BOX;
+}
+
+inline bool IsLogonWindow(HWND hDlg) {
+  return GetDlgItem(hDlg, IDC_LOGON_ENTER) != NULL;
+}
+
+// The icon of a resource of the program, as LoadIcon shares it.
+inline HICON GuardIcon(WORD wId) {
+  return LoadIconA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(wId));
+}
+
+// A tolvek.ini with alice (30 minutes, 3 of warning) and bob, in the shape
+// the profile writer gives a file it rewrites, so that a save changes
+// nothing but its values.
+struct SceneIni {
+  int nForLog = 60;
+  int nEndTime = 0;
+  int nTests = 3;
+  int nAliceUsed = 20;
+  std::string sAliceDate = Yesterday();
+};
+
+inline std::string SceneIniText(const SceneIni& ini) {
+  IniSettings settings;
+  settings.nForLog = ini.nForLog;
+  settings.nTests = ini.nTests;
+  std::string sText = IniText(
+      settings, {{"alice", "pw", 30, ini.nAliceUsed, ini.sAliceDate},
+                 {"bob", "bpw", 10, 0, ""}});
+  size_t nAt = sText.find("EndTime=30\r\n");
+  return sText.replace(nAt, strlen("EndTime=30"),
+                       "EndTime=" + std::to_string(ini.nEndTime));
+}
+
+// ---- One scene -----------------------------------------------------------
+
+// The scene's hook for a dialog: true when it has dealt with it; otherwise
+// a box gets OK, the about and supervisor windows are closed, and the
+// countdown runs on (EndTime 0 closes it at its first tick).
+typedef std::function<bool(HWND hDlg, const SeenDialog& seen)> SceneHook;
+
+class LogonScene : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (getenv(kReportVariable) == NULL)
+      GTEST_SKIP() << "each scene runs in its own process, from the runner";
+    hInst = GetModuleHandleA(NULL);
+    sDir = MakeTempDir("logon_scene");
+    sIni = JoinPath(sDir, "tolvek.ini");
+    sOldDir = ChangeDir(sDir);
+    HANDLE hReady = CreateEventA(NULL, TRUE, FALSE, NULL);
+    hVetoThread =
+        CreateThread(NULL, 0, VetoThread, hReady, 0, &nVetoThreadId);
+    WaitForSingleObject(hReady, INFINITE);
+    CloseHandle(hReady);
+    WatchDialogs([this](HWND hDlg) { OnDialog(hDlg); });
+  }
+
+  void TearDown() override {
+    if (getenv(kReportVariable) == NULL) return;
+    StopWatchingDialogs();
+    PostThreadMessageA(nVetoThreadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(hVetoThread, INFINITE);
+    CloseHandle(hVetoThread);
+    ChangeDir(sOldDir);
+    // The process ends right after: a window still open goes with it.
+    if (!HasFailure()) WriteFileBytes(getenv(kReportVariable), kDone);
+  }
+
+  void OnDialog(HWND hDlg) {
+    if (IsLogonWindow(hDlg)) return;
+    SeenDialog seen;
+    seen.nKind = KindOf(hDlg);
+    seen.sCaption = WindowText(hDlg);
+    seen.sText = seen.nKind == KIND_BOX ? MessageBoxText(hDlg) : "";
+    seen.hOwner = GetWindow(hDlg, GW_OWNER);
+    seen.listButtons = VisibleButtonIds(hDlg);
+    seen.bIcon = ShowsIcon(hDlg);
+    listSeen.push_back(seen);
+    if (onDialog && onDialog(hDlg, seen)) return;
+    if (seen.nKind == KIND_BOX) PressOk(hDlg);
+    if (seen.nKind == KIND_ABOUT || seen.nKind == KIND_SUPERVISOR)
+      PostMessageA(hDlg, WM_CLOSE, 0, 0);
+  }
+
+  // The guard's start as WinMain makes it.
+  HWND Start(const SceneIni& ini) {
+    sBefore = SceneIniText(ini);
+    WriteFileBytes(sIni, sBefore);
+    return StartWithFile();
+  }
+  HWND StartWithFile() {
+    hLogon = CreateDialogParamA(hInst, MAKEINTRESOURCEA(IDD_LOGON), NULL,
+                                LogonDlgProc, (LPARAM)hInst);
+    return hLogon;
+  }
+
+  HWND Item(int nId) { return GetDlgItem(hLogon, nId); }
+  bool Enabled(int nId) { return IsWindowEnabled(Item(nId)) != FALSE; }
+
+  // Typing into a field the way the keyboard does it: one WM_CHAR a key.
+  void Type(int nId, const char* szText) {
+    for (const char* p = szText; *p; ++p)
+      SendMessageA(Item(nId), WM_CHAR, (WPARAM)(unsigned char)*p, 1);
+  }
+  // A click into a field: it takes the focus.
+  void Focus(int nId) { SetFocus(Item(nId)); }
+  void PressEnter() { SendMessageA(Item(IDC_LOGON_ENTER), BM_CLICK, 0, 0); }
+  void Tick() { SendMessageA(hLogon, WM_TIMER, TICK_TIMER_ID, 0); }
+
+  // The name field, then the password field, as a person fills them.
+  void TypeCredentials(const char* szName, const char* szPassword) {
+    Focus(IDC_LOGON_NAME);
+    Type(IDC_LOGON_NAME, szName);
+    Focus(IDC_LOGON_PASSWORD);
+    Type(IDC_LOGON_PASSWORD, szPassword);
+  }
+
+  // Only the message boxes, in the order they opened.
+  std::vector<SeenDialog> Boxes() {
+    std::vector<SeenDialog> list;
+    for (const SeenDialog& seen : listSeen)
+      if (seen.nKind == KIND_BOX) list.push_back(seen);
+    return list;
+  }
+  int Count(DialogKind nKind) {
+    int n = 0;
+    for (const SeenDialog& seen : listSeen) n += seen.nKind == nKind;
+    return n;
+  }
+
+  // The window went the way the end of the guard takes it.
+  bool WaitUntilEnded() {
+    return PumpUntil([this] { return !IsWindow(hLogon); }, kBoxWaitMs);
+  }
+
+  // A tray icon of ours still exists when the shell accepts a change to it.
+  bool TrayIconPresent() {
+    NOTIFYICONDATAA record = {};
+    record.cbSize = TRAY_RECORD_SIZE;
+    record.hWnd = hLogon;
+    record.uID = IDI_GUARD;
+    record.uFlags = NIF_TIP;
+    strcpy(record.szTip, "probe");
+    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+  }
+
+  void ExpectOneShutdownRequest() {
+    ASSERT_TRUE(PumpUntil([] { return nEndsVetoed >= 1; }, kDeliveryWaitMs))
+        << "no shutdown request reached the scene's veto window";
+    PumpFor(kSettleMs);
+    EXPECT_EQ(nQueries, 1);
+  }
+  void ExpectNoShutdownRequest() {
+    PumpFor(kSettleMs);
+    EXPECT_EQ(nQueries, 0);
+  }
+
+  std::string sDir, sIni, sOldDir, sBefore;
+  HWND hLogon = NULL;
+  std::vector<SeenDialog> listSeen;
+  SceneHook onDialog;
+};
+
+// ---- The runner: every scene of a suite in a process of its own ----------
+
+inline BOOL CALLBACK CountOwnWindow(HWND hWnd, LPARAM lParam) {
+  DWORD nProcess = 0;
+  GetWindowThreadProcessId(hWnd, &nProcess);
+  if (nProcess == GetCurrentProcessId()) ++*(int*)lParam;
+  return TRUE;
+}
+
+inline void RunScene(const char* szSuite, const std::string& sName,
+                     const std::string& sReport) {
+  char szExe[MAX_PATH] = "";
+  GetModuleFileNameA(NULL, szExe, MAX_PATH);
+  std::string sCommand = std::string("\"") + szExe + "\" --gtest_filter=" +
+                         szSuite + "." + sName;
+  SetEnvironmentVariableA(kReportVariable, sReport.c_str());
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process = {};
+  BOOL bStarted = CreateProcessA(szExe, &sCommand[0], NULL, NULL, TRUE, 0,
+                                 NULL, NULL, &startup, &process);
+  SetEnvironmentVariableA(kReportVariable, NULL);
+  ASSERT_TRUE(bStarted);
+  DWORD nWait = WaitForSingleObject(process.hProcess, kSceneTimeoutMs);
+  if (nWait != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+  DWORD nExit = 0;
+  GetExitCodeProcess(process.hProcess, &nExit);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(nWait, WAIT_OBJECT_0) << "the scene hung";
+  EXPECT_EQ(nExit, 0u);
+  EXPECT_EQ(ReadFileBytes(sReport), kDone) << "the scene did not finish";
+}
+
+inline void RunEveryScene(const char* szSuite) {
+  if (getenv(kReportVariable) != NULL) GTEST_SKIP();
+  const ::testing::UnitTest* pUnit = ::testing::UnitTest::GetInstance();
+  std::string sReportDir = MakeTempDir("logon_scene_report");
+  for (int nSuite = 0; nSuite < pUnit->total_test_suite_count(); ++nSuite) {
+    const ::testing::TestSuite* pSuite = pUnit->GetTestSuite(nSuite);
+    if (strcmp(pSuite->name(), szSuite) != 0) continue;
+    for (int nTest = 0; nTest < pSuite->total_test_count(); ++nTest) {
+      std::string sName = pSuite->GetTestInfo(nTest)->name();
+      SCOPED_TRACE(sName);
+      int nOwnWindows = 0;
+      EnumWindows(CountOwnWindow, (LPARAM)&nOwnWindows);
+      ASSERT_EQ(nOwnWindows, 0)
+          << "a window here would be asked to end before the scene's";
+      RunScene(szSuite, sName, JoinPath(sReportDir, (sName + ".txt").c_str()));
+    }
+  }
+}
+
+}  // namespace logon_scene
+
+#endif
