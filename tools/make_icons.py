@@ -5,6 +5,8 @@ so that the build makes the same bytes everywhere.
 
     make_icons.py ico OUTDIR   writes guard.ico and blink.ico
     make_icons.py png OUTDIR   writes guard.png and blink.png (8x zoom)
+    make_icons.py check DIR    exit status 1 unless DIR's PNG views are
+                               exactly what png mode would write
 """
 import struct
 import sys
@@ -129,17 +131,38 @@ def png_bytes(pixels):
 ICONS = [('guard', WHITE), ('blink', RED)]
 
 
+def render(mode, eyeball):
+    pixels = picture(eyeball)
+    return ico_bytes(pixels) if mode == 'ico' else png_bytes(pixels)
+
+
+def check(outdir):
+    stale = []
+    for name, eyeball in ICONS:
+        path = os.path.join(outdir, name + '.png')
+        try:
+            with open(path, 'rb') as f:
+                current = f.read()
+        except OSError:
+            current = None
+        if current != render('png', eyeball):
+            stale.append(path)
+    for path in stale:
+        sys.stderr.write('out of date: %s\n' % path)
+    return 1 if stale else 0
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ('ico', 'png'):
+    if len(argv) != 3 or argv[1] not in ('ico', 'png', 'check'):
         sys.stderr.write(__doc__)
         return 2
     mode, outdir = argv[1], argv[2]
+    if mode == 'check':
+        return check(outdir)
     os.makedirs(outdir, exist_ok=True)
     for name, eyeball in ICONS:
-        pixels = picture(eyeball)
-        data = ico_bytes(pixels) if mode == 'ico' else png_bytes(pixels)
         with open(os.path.join(outdir, name + '.' + mode), 'wb') as f:
-            f.write(data)
+            f.write(render(mode, eyeball))
     return 0
 
 

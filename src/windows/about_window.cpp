@@ -80,7 +80,7 @@ static void ShowVersionValues(HWND hWnd) {
   char szModule[MODULE_PATH_SIZE];
   DWORD dwHandle = 0;
   szModule[0] = '\0';
-  GetModuleFileNameA(NULL, szModule, MODULE_PATH_SIZE - 1);
+  GetModuleFileNameA(NULL, szModule, MODULE_PATH_SIZE);
   szModule[MODULE_PATH_SIZE - 1] = '\0';
   DWORD dwSize = GetFileVersionInfoSizeA(szModule, &dwHandle);
   if (dwSize == 0)
