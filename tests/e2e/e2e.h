@@ -100,7 +100,9 @@ std::vector<HWND> GuardDialogs(DWORD nPid, bool bAll);
 int ClassifyDialog(HWND hDlg);
 // The first dialog of that kind (visible only unless bAll), or NULL.
 HWND FindKind(DWORD nPid, int nKind, bool bAll);
-// Texts read with WM_GETTEXT, which works across processes.
+// Texts read with WM_GETTEXT, which works across processes. The first
+// fails when the window goes away meanwhile.
+bool ReadControlText(HWND hWnd, std::string* psText);
 std::string ControlText(HWND hWnd);
 std::string CaptionText(HWND hWnd);
 std::string BoxText(HWND hBox);

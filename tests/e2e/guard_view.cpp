@@ -65,14 +65,24 @@ HWND FindKind(DWORD nPid, int nKind, bool bAll) {
   return NULL;
 }
 
-std::string ControlText(HWND hWnd) {
+bool ReadControlText(HWND hWnd, std::string* psText) {
   char szText[TEXT_SIZE] = "";
   DWORD_PTR nResult = 0;
-  if (!hWnd) return "<no control>";
-  SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof szText, (LPARAM)szText,
-                      SMTO_ABORTIFHUNG, GETTEXT_TIMEOUT_MS, &nResult);
+  psText->clear();
+  if (!hWnd) return false;
+  if (!SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof szText, (LPARAM)szText,
+                           SMTO_ABORTIFHUNG, GETTEXT_TIMEOUT_MS, &nResult))
+    return false;
   szText[sizeof szText - 1] = '\0';
-  return szText;
+  *psText = szText;
+  return true;
+}
+
+std::string ControlText(HWND hWnd) {
+  std::string s;
+  if (!hWnd) return "<no control>";
+  ReadControlText(hWnd, &s);
+  return s;
 }
 
 std::string CaptionText(HWND hWnd) { return ControlText(hWnd); }

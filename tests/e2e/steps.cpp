@@ -618,8 +618,10 @@ static bool StepExpectCountdown(Run* pRun, const Step& step) {
   if (!WaitUntil(pRun, step,
                  [&] {
                    if (!IsWindow(hDlg) || !IsWindowVisible(hDlg)) return true;
-                   std::string s = ControlText(hSeconds);
-                   if (IsWindow(hDlg) && s != sLast && s != "<no control>") {
+                   std::string s;
+                   // A read that the closing window cuts short shows nothing.
+                   bool bRead = ReadControlText(hSeconds, &s);
+                   if (bRead && IsWindow(hDlg) && IsWindowVisible(hDlg) && s != sLast) {
                      sFigures += (sFigures.empty() ? "" : " ") + s;
                      sLast = s;
                    }
