@@ -32,6 +32,10 @@ const CountdownRow kRows[] = {
     {"a negative EndTime", 64536, 30000, "30", DESTROY_OWNER},
 };
 
+void PrintTo(const CountdownRow& row, std::ostream* pStream) {
+  *pStream << row.szName;
+}
+
 class CountdownWindow : public ::testing::TestWithParam<CountdownRow> {
  protected:
   void SetUp() override {
