@@ -106,6 +106,10 @@ bool ReadControlText(HWND hWnd, std::string* psText);
 std::string ControlText(HWND hWnd);
 std::string CaptionText(HWND hWnd);
 std::string BoxText(HWND hBox);
+// The tray icon in Wine's own tray window (there is no desktop), or NULL;
+// and how many red pixels it shows: the blink picture has a red eyeball.
+HWND TrayIconWindow();
+int TrayIconRedPixels(HWND hIcon);
 // Describes the visible dialogs, for failure reports.
 std::string DescribeScreen(DWORD nPid);
 // A readable form of bytes: printable ASCII as is, others as \xHH.

@@ -134,3 +134,54 @@ std::string DescribeScreen(DWORD nPid) {
   }
   return s;
 }
+
+// ---- The tray icon, as Wine's own tray shows it without a desktop ----
+
+#define TRAY_CLASS "__winex11_standalone_tray"
+#define TRAY_ICON_CLASS "__winex11_tray_icon"
+// The blink picture's eyeball is red; the normal one has no red at all.
+#define RED_MIN 180
+#define OTHER_MAX 90
+
+static BOOL CALLBACK FindTrayIconChild(HWND hWnd, LPARAM lParam) {
+  char szClass[CLASS_SIZE] = "";
+  GetClassNameA(hWnd, szClass, sizeof szClass);
+  if (lstrcmpA(szClass, TRAY_ICON_CLASS) != 0 || !IsWindowVisible(hWnd)) return TRUE;
+  *(HWND*)lParam = hWnd;
+  return FALSE;
+}
+
+static BOOL CALLBACK FindTray(HWND hWnd, LPARAM lParam) {
+  char szClass[CLASS_SIZE] = "";
+  GetClassNameA(hWnd, szClass, sizeof szClass);
+  if (lstrcmpA(szClass, TRAY_CLASS) == 0) EnumChildWindows(hWnd, FindTrayIconChild, lParam);
+  return *(HWND*)lParam == NULL;
+}
+
+HWND TrayIconWindow() {
+  HWND hIcon = NULL;
+  EnumWindows(FindTray, (LPARAM)&hIcon);
+  return hIcon;
+}
+
+int TrayIconRedPixels(HWND hIcon) {
+  RECT r;
+  if (!GetWindowRect(hIcon, &r)) return 0;
+  int nWidth = r.right - r.left, nHeight = r.bottom - r.top;
+  HDC hScreen = GetDC(NULL);
+  HDC hMem = CreateCompatibleDC(hScreen);
+  HBITMAP hBitmap = CreateCompatibleBitmap(hScreen, nWidth, nHeight);
+  HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+  BitBlt(hMem, 0, 0, nWidth, nHeight, hScreen, r.left, r.top, SRCCOPY);
+  int nRed = 0;
+  for (int y = 0; y < nHeight; y++)
+    for (int x = 0; x < nWidth; x++) {
+      COLORREF c = GetPixel(hMem, x, y);
+      if (GetRValue(c) >= RED_MIN && GetGValue(c) <= OTHER_MAX && GetBValue(c) <= OTHER_MAX) nRed++;
+    }
+  SelectObject(hMem, hOld);
+  DeleteObject(hBitmap);
+  DeleteDC(hMem);
+  ReleaseDC(NULL, hScreen);
+  return nRed;
+}

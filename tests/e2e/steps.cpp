@@ -29,6 +29,8 @@
 #define READY_WAIT_MS 5000
 #define TYPE_DELAY_MS 30
 #define POLL_MS 20
+#define TRAY_WATCH_MS 2600
+#define TRAY_GONE_MS 2000
 #define NUMBER_SIZE 32
 
 struct ControlName {
@@ -372,6 +374,40 @@ static bool StepTray(Run* pRun, const Step& step) {
   return true;
 }
 
+// none: no icon; steady: the normal picture throughout; blinking: both
+// pictures in turn, a step a second.
+static bool StepExpectTray(Run* pRun, const Step& step) {
+  if (!ArgCount(pRun, step, 1, 1)) return false;
+  const std::string& sWant = step.args[1];
+  if (sWant == "none") {
+    if (!WaitUntil(pRun, step, [&] { return TrayIconWindow() == NULL; }, TRAY_GONE_MS, false,
+                   "the tray icon to go"))
+      return Fail(pRun, step, "a tray icon is showing");
+    return true;
+  }
+  if (sWant != "steady" && sWant != "blinking") return Fail(pRun, step, "expected none, steady or blinking");
+  // The shell shows a new icon a moment after the guard adds it.
+  if (!WaitUntil(pRun, step, [] { return TrayIconWindow() != NULL; }, WAIT_WINDOW_MS, true,
+                 "the tray icon"))
+    return false;
+  int nRed = 0, nPlain = 0, nMissing = 0;
+  DWORD tStart = GetTickCount();
+  bool bOk = WaitUntil(pRun, step,
+                       [&] {
+                         HWND hIcon = TrayIconWindow();
+                         if (!hIcon) nMissing++;
+                         else if (TrayIconRedPixels(hIcon) > 0) nRed++;
+                         else nPlain++;
+                         return GetTickCount() - tStart >= TRAY_WATCH_MS;
+                       },
+                       TRAY_WATCH_MS * 2, true, "the tray icon");
+  if (!bOk) return false;
+  std::string sSeen = nMissing ? "no icon at times" : !nPlain ? "the blink picture only"
+                      : nRed ? "blinking" : "steady";
+  if (sSeen != sWant) return Mismatch(pRun, step, "tray icon", sWant, sSeen);
+  return true;
+}
+
 // ---- Texts and states of controls ----
 
 static bool StepExpectText(Run* pRun, const Step& step) {
@@ -666,6 +702,10 @@ static bool StepExpectExit(Run* pRun, const Step& step) {
   pRun->bSawExit = true;
   if (std::to_string(pRun->nExitCode) != step.args[1])
     return Mismatch(pRun, step, "exit code", step.args[1], std::to_string(pRun->nExitCode));
+  // Whatever the way it ended, the guard leaves no tray icon behind.
+  if (!WaitUntil(pRun, step, [&] { return TrayIconWindow() == NULL; }, TRAY_GONE_MS, false,
+                 "the tray icon to go"))
+    return Fail(pRun, step, "the guard ended and left its tray icon");
   return true;
 }
 
@@ -760,6 +800,7 @@ static const StepVerb aVerbs[] = {
     {"expect-gone", StepExpectGone},
     {"close", StepClose},
     {"tray", StepTray},
+    {"expect-tray", StepExpectTray},
     {"expect-text", StepExpectText},
     {"expect-caption", StepExpectCaption},
     {"expect-enabled", StepExpectEnabled},
