@@ -76,9 +76,9 @@ TEST(CenterOnScreen, PlacesOnTheWholeScreenAndShows) {
       {"larger than the screen", 76, 132, -38, -66},
       {"as large as the screen", 0, 0, 0, 0},
   };
+  HWND hOther = MakeWindow(5, 5, 50, 50, true);
   for (const ScreenRow& row : rows) {
     SCOPED_TRACE(row.szName);
-    HWND hOther = MakeWindow(5, 5, 50, 50, true);
     HWND hWnd = MakeWindow(17, 23, nDeskW + row.nWidthDelta,
                            nDeskH + row.nHeightDelta, false);
     SetWindowPos(hOther, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -96,13 +96,29 @@ TEST(CenterOnScreen, PlacesOnTheWholeScreenAndShows) {
     EXPECT_FALSE(GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(GetActiveWindow(), hWnd);
     DestroyWindow(hWnd);
-    DestroyWindow(hOther);
   }
+  DestroyWindow(hOther);
 }
 
-TEST(CenterOnScreen, IgnoresTheWorkArea) {
-  // A window as tall as the screen starts at the top even if a taskbar
-  // takes part of the work area.
+// A work area narrower than the screen on every side, as a taskbar and
+// other desktop bars leave it; restored when the test ends.
+class ReducedWorkArea : public testing::Test {
+ protected:
+  void SetUp() override {
+    rcSaved = WorkArea();
+    RECT rcArea = {60, 30, 1024 - 20, 768 - 40};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &rcArea, 0));
+    ASSERT_EQ(WorkArea().left, 60) << "the system took the work area";
+    ASSERT_EQ(WorkArea().bottom, 728);
+  }
+  void TearDown() override {
+    SystemParametersInfoA(SPI_SETWORKAREA, 0, &rcSaved, 0);
+  }
+  RECT rcSaved;
+};
+
+TEST_F(ReducedWorkArea, CenterOnScreenIgnoresIt) {
+  // As tall as the screen: from the very top, partly under the bottom bar.
   HWND hWnd = MakeWindow(0, 100, 200, 768, false);
   CenterOnScreen(hWnd);
   EXPECT_EQ(RectOf(hWnd).top, 0);
@@ -157,7 +173,7 @@ std::vector<OwnerRow> OwnerRows(const RECT& a) {
 
 }  // namespace
 
-TEST(CenterOnOwner, CentresOverTheOwnerInsideTheWorkArea) {
+void ExpectOwnerRows() {
   const RECT rcArea = WorkArea();
   for (const OwnerRow& row : OwnerRows(rcArea)) {
     SCOPED_TRACE(row.szName);
@@ -180,3 +196,7 @@ TEST(CenterOnOwner, CentresOverTheOwnerInsideTheWorkArea) {
     DestroyWindow(hOwner);
   }
 }
+
+TEST(CenterOnOwner, CentresOverTheOwnerInsideTheWorkArea) { ExpectOwnerRows(); }
+
+TEST_F(ReducedWorkArea, CenterOnOwnerKeepsInsideIt) { ExpectOwnerRows(); }
