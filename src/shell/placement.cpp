@@ -3,8 +3,8 @@
 #include "shell/placement.h"
 
 int CenterOnScreen(HWND hWnd) {
-  RECT rcDesktop;
-  RECT rcWindow;
+  RECT rcDesktop = {0, 0, 0, 0};
+  RECT rcWindow = {0, 0, 0, 0};
   GetWindowRect(GetDesktopWindow(), &rcDesktop);
   GetWindowRect(hWnd, &rcWindow);
   // The desktop's own origin is deliberately left out: the primary screen
@@ -31,8 +31,8 @@ static int CenterSpan(int nOwnerStart, int nOwnerSize, int nSize,
 }
 
 void CenterOnOwner(HWND hWnd, HWND hOwner) {
-  RECT rcWindow;
-  RECT rcOwner;
+  RECT rcWindow = {0, 0, 0, 0};
+  RECT rcOwner = {0, 0, 0, 0};
   RECT rcArea;
   GetWindowRect(hWnd, &rcWindow);
   GetWindowRect(hOwner, &rcOwner);
