@@ -32,6 +32,7 @@
 #define TRAY_WATCH_MS 2600
 #define TRAY_GONE_MS 2000
 #define NUMBER_SIZE 32
+#define READ_CHUNK_SIZE 4096
 
 struct ControlName {
   const char* szName;
@@ -200,7 +201,7 @@ static std::string ReadBytes(const std::string& sPath) {
   FILE* pFile = fopen(sPath.c_str(), "rb");
   if (!pFile) return "<missing>";
   std::string s;
-  char aBuf[4096];
+  char aBuf[READ_CHUNK_SIZE];
   size_t n;
   while ((n = fread(aBuf, 1, sizeof aBuf, pFile)) > 0) s.append(aBuf, n);
   fclose(pFile);
