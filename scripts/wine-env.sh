@@ -39,6 +39,13 @@ wine_env_start() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # Without a window manager (our own Xvfb), Wine waits about 2 s for one
+  # at every hide of a managed window: let Wine place the windows itself
+  # there, and leave them to the user's window manager otherwise.
+  local managed=Y
+  [ -n "$tolvek_xvfb_pid" ] && managed=N
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f \
+    >/dev/null 2>&1 </dev/null || true
   # One server and one idle program for the whole run: without a program of
   # its own in the prefix, every start would launch the prefix's services
   # again, and those would hold the caller's output open.
