@@ -80,11 +80,6 @@ void CreateVetoWindow();
 int ShutdownRequests();
 DWORD FirstShutdownTick();
 void ResetShutdownRequests();
-// Without a window manager, Wine waits up to two seconds for one that never
-// answers each time a managed window is hidden. With no window manager
-// there is nothing to manage: the guard's windows are made unmanaged by a
-// per-program setting of the prefix, set just for the start of exe.
-void SetUnmanagedWindows(const std::string& sExe, bool bOn);
 // Dispatches the driver's messages for about nMs milliseconds.
 void Pump(DWORD nMs);
 

@@ -123,28 +123,6 @@ void CreateVetoWindow() {
                 NULL, NULL, wc.hInstance, NULL);
 }
 
-static std::string BaseName(const std::string& sPath) {
-  size_t i = sPath.find_last_of("\\/");
-  return i == std::string::npos ? sPath : sPath.substr(i + 1);
-}
-
-void SetUnmanagedWindows(const std::string& sExe, bool bOn) {
-  std::string sKey = "Software\\Wine\\AppDefaults\\" + BaseName(sExe) + "\\X11 Driver";
-  HKEY hKey;
-  if (!bOn) {
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, sKey.c_str(), 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
-      RegDeleteValueA(hKey, "Managed");
-      RegCloseKey(hKey);
-    }
-    return;
-  }
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, sKey.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &hKey,
-                      NULL) != ERROR_SUCCESS)
-    return;
-  RegSetValueExA(hKey, "Managed", 0, REG_SZ, (const BYTE*)"N", 2);
-  RegCloseKey(hKey);
-}
-
 int ShutdownRequests() { return nShutdownRequests; }
 DWORD FirstShutdownTick() { return tFirstShutdown; }
 void ResetShutdownRequests() {

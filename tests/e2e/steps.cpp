@@ -233,27 +233,14 @@ static bool StartGuardProcess(Run* pRun, PROCESS_INFORMATION* pPi) {
                         pRun->sDir.c_str(), &si, pPi) != 0;
 }
 
-// Wine's X driver reads its settings when the guard makes its first
-// window: the setting stays for that one start only.
-static void ForgetUnmanaged(Run* pRun, const Step& step) {
-  WaitUntil(pRun, step, [&] { return pRun->bExited || FindKind(GuardPid(pRun), WK_LOGON, true); },
-            WAIT_WINDOW_MS, false, "the guard's first window");
-  pRun->sFailure.clear();
-  SetUnmanagedWindows(pRun->sGuardExe, false);
-}
-
 static bool StepStart(Run* pRun, const Step& step) {
   if (pRun->bStarted) return Fail(pRun, step, "the guard is already started");
   if (!WriteIni(pRun)) return Fail(pRun, step, "cannot write " + pRun->sIniPath);
   ResetShutdownRequests();
-  SetUnmanagedWindows(pRun->sGuardExe, true);
-  if (!StartGuardProcess(pRun, &pRun->pi)) {
-    SetUnmanagedWindows(pRun->sGuardExe, false);
+  if (!StartGuardProcess(pRun, &pRun->pi))
     return Fail(pRun, step, "cannot start " + pRun->sGuardExe);
-  }
   pRun->bStarted = true;
   pRun->tMark = GetTickCount();
-  ForgetUnmanaged(pRun, step);
   return true;
 }
 
@@ -840,7 +827,6 @@ static void PrepareFolder(Run* pRun) {
 }
 
 static void EndGuard(Run* pRun) {
-  SetUnmanagedWindows(pRun->sGuardExe, false);
   if (!pRun->bStarted) return;
   Observe(pRun);
   if (!pRun->bExited) {
