@@ -186,7 +186,11 @@ static INT_PTR OnTrayNotify(HWND hWnd) {
   return TRUE;
 }
 
+// Only the supervisor window, once the universal password was typed into
+// it, may release the guard; the same message from anywhere else would
+// let any program end the guard without the password.
 static INT_PTR OnReleaseGuard(void) {
+  if (!IsConfirmedRelease()) return TRUE;
   if (pParam != NULL) pParam->bReleased = 1;
   EndGuard();
   return TRUE;

@@ -12,6 +12,9 @@ INT_PTR CALLBACK SupervisorDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
                                    LPARAM lParam);
 INT_PTR CALLBACK AboutDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
                               LPARAM lParam);
+// True only while the supervisor window itself is sending the release,
+// after the universal password was typed into it.
+int IsConfirmedRelease(void);
 // The about window's Windows version line for the 32-bit value that
 // GetVersion returns, into szLine (nSize bytes).
 void FormatWindowsVersion(DWORD dwVersion, char* szLine, size_t nSize);

@@ -13,6 +13,13 @@
 // was opened with for its whole life.
 static GuardState* pSupervisorState;
 
+// Any program on the desktop can send the logon window the release
+// message; this flag, set only around our own send, lets it tell the
+// supervisor's release from a forged one.
+static int bReleaseConfirmed;
+
+int IsConfirmedRelease(void) { return bReleaseConfirmed; }
+
 // Remaining whole minutes of the logged-on account, both steps truncated
 // toward zero, so that a deficit under a minute reads 0.
 static int RemainingMinutes(const GuardState* pState,
@@ -56,7 +63,9 @@ static void OnValidate(HWND hWnd) {
   GetDlgItemTextA(hWnd, IDC_SUP_PASSWORD, szTyped, SUP_PASSWORD_SIZE);
   if (pState != NULL && pState->pConfig != NULL &&
       strcmp(szTyped, pState->pConfig->szUniversal) == 0) {
+    bReleaseConfirmed = 1;
     SendMessageA(pState->hWnd, WM_RELEASEGUARD, 0, 0);
+    bReleaseConfirmed = 0;
     return;
   }
   // The field first: disabling it while it has the focus makes it notify,

@@ -10,6 +10,7 @@
 #include "resource.h"
 
 #define WM_TRAYNOTIFY_MSG (WM_USER + 100)  // the guard's tray callback, 1124
+#define WM_RELEASEGUARD_MSG (WM_USER + 101)  // the supervisor's release, 1125
 #define TMP_NAME "__GUTMP__.tmp"
 #define INI_NAME "tolvek.ini"
 #define WAIT_WINDOW_MS 10000
@@ -358,6 +359,19 @@ static bool StepTray(Run* pRun, const Step& step) {
   HWND hLogon = FindKind(GuardPid(pRun), WK_LOGON, true);
   if (!hLogon) return Fail(pRun, step, "no logon window to notify");
   PostMessageA(hLogon, WM_TRAYNOTIFY_MSG, IDI_GUARD, WM_MOUSEMOVE);
+  Pump(SETTLE_MS);
+  return true;
+}
+
+// The release message sent by another program instead of the supervisor
+// window: the guard must ignore it.
+static bool StepForeignRelease(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step)) return false;
+  HWND hLogon = FindKind(GuardPid(pRun), WK_LOGON, true);
+  if (!hLogon) return Fail(pRun, step, "no logon window to send to");
+  SendMessageTimeoutA(hLogon, WM_RELEASEGUARD_MSG, 0, 0, SMTO_NORMAL,
+                      SETTLE_MS, NULL);
+  PostMessageA(hLogon, WM_RELEASEGUARD_MSG, 0, 0);
   Pump(SETTLE_MS);
   return true;
 }
@@ -788,6 +802,7 @@ static const StepVerb aVerbs[] = {
     {"expect-gone", StepExpectGone},
     {"close", StepClose},
     {"tray", StepTray},
+    {"foreign-release", StepForeignRelease},
     {"expect-tray", StepExpectTray},
     {"expect-text", StepExpectText},
     {"expect-caption", StepExpectCaption},

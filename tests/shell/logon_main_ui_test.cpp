@@ -104,6 +104,25 @@ struct GuardRun {
   }
 
   // The logon window once it shows, or null.
+  // Releases the guard as a supervisor does: the tray event, then the
+  // universal password typed into the supervisor window and confirmed.
+  bool ReleaseFromTray(HWND hLogon, const char* szUniversal) {
+    PostMessageA(hLogon, WM_TRAYNOTIFY, IDI_GUARD, WM_MOUSEMOVE);
+    for (DWORD nWaited = 0; nWaited < kStartWaitMs; nWaited += kPollMs) {
+      for (HWND hDlg : ProcessDialogs(process.dwProcessId)) {
+        if (GetDlgItem(hDlg, IDC_SUP_VALIDATE) == NULL) continue;
+        SendMessageA(GetDlgItem(hDlg, IDC_SUP_PASSWORD), WM_SETTEXT, 0,
+                     (LPARAM)szUniversal);
+        PostMessageA(hDlg, WM_COMMAND,
+                     MAKEWPARAM(IDC_SUP_VALIDATE, BN_CLICKED),
+                     (LPARAM)GetDlgItem(hDlg, IDC_SUP_VALIDATE));
+        return true;
+      }
+      Sleep(kPollMs);
+    }
+    return false;
+  }
+
   HWND WaitForLogonWindow() {
     for (DWORD nWaited = 0; nWaited < kStartWaitMs; nWaited += kPollMs) {
       for (HWND hDlg : ProcessDialogs(process.dwProcessId))
@@ -200,7 +219,11 @@ TEST_F(GuardProgram, SecondInstanceExitsAtOnceAndSilently) {
   EXPECT_EQ(WaitForSingleObject(first.process.hProcess, 0),
             (DWORD)WAIT_TIMEOUT);
   EXPECT_TRUE(IsWindowVisible(hFirst));
+  // Another program's release message is ignored; the supervisor's works.
   PostMessageA(hFirst, WM_RELEASEGUARD, 0, 0);
+  Sleep(kSettleMs);
+  EXPECT_TRUE(IsWindowVisible(hFirst));
+  EXPECT_TRUE(first.ReleaseFromTray(hFirst, "sesame"));
   EXPECT_EQ(first.WaitForExit(kEndWaitMs), 0);
   EXPECT_TRUE(first.listBoxes.empty());
   EXPECT_EQ(ReadFileBytes(sIni), sText);

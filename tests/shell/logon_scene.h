@@ -196,6 +196,11 @@ class LogonScene : public ::testing::Test {
   void Focus(int nId) { SetFocus(Item(nId)); }
   void PressEnter() { SendMessageA(Item(IDC_LOGON_ENTER), BM_CLICK, 0, 0); }
   void Tick() { SendMessageA(hLogon, WM_TIMER, TICK_TIMER_ID, 0); }
+  // Ends a scene the way a release does: no countdown, save or request.
+  void EndReleased() {
+    pParam->bReleased = 1;
+    SendMessageA(hLogon, WM_CLOSE, 0, 0);
+  }
 
   // The name field, then the password field, as a person fills them.
   void TypeCredentials(const char* szName, const char* szPassword) {

@@ -45,7 +45,7 @@ SCENE(StartsWithTheCredentialsClosedAndTheTrayIconAdded) {
   EXPECT_TRUE(PumpUntil([] { return nLogonTicks >= 1; }, 3000))
       << "the one-second timer does not reach the window";
 
-  SendMessageA(hLogon, WM_RELEASEGUARD, 0, 0);
+  EndReleased();
   EXPECT_FALSE(IsWindow(hLogon));
   EXPECT_EQ(pParam, (GuardState*)NULL);
   EXPECT_EQ(pCfg, (GuardConfig*)NULL);
@@ -101,7 +101,7 @@ SCENE(NameTakenAtThePasswordFieldAndARefusedAttemptKeepsTheFields) {
   EXPECT_EQ(pParam->nUser, 1);
   EXPECT_EQ(pParam->nAttempts, 2);
 
-  SendMessageA(hLogon, WM_RELEASEGUARD, 0, 0);
+  EndReleased();
   EXPECT_FALSE(IsWindow(hLogon));
   EXPECT_EQ(ReadFileBytes(sIni), sBefore) << "a release saves nothing";
   ExpectNoShutdownRequest();
@@ -166,6 +166,22 @@ SCENE(TrayEventsOpenTheSupervisorOnceAndItsReleaseEndsTheGuard) {
   ExpectNoShutdownRequest();
 }
 
+// The release message from anywhere but the supervisor window, after its
+// password check, is ignored: any program could send it.
+SCENE(ReleaseNotSentByTheSupervisorIsIgnored) {
+  ASSERT_NE(Start(SceneIni()), (HWND)NULL);
+  SendMessageA(hLogon, WM_RELEASEGUARD, 0, 0);
+  PostMessageA(hLogon, WM_RELEASEGUARD, 0, 0);
+  PumpFor(200);
+  EXPECT_TRUE(IsWindow(hLogon));
+  ASSERT_NE(pParam, (GuardState*)NULL);
+  EXPECT_EQ(pParam->bReleased, 0);
+  EXPECT_TRUE(TrayIconPresent());
+  EndReleased();
+  EXPECT_EQ(ReadFileBytes(sIni), sBefore);
+  ExpectNoShutdownRequest();
+}
+
 // "A propos" opens the about window owned by the logon window, whatever
 // notification the button sends; nothing else changes when it closes.
 SCENE(AboutButtonOpensTheAboutWindow) {
@@ -178,7 +194,7 @@ SCENE(AboutButtonOpensTheAboutWindow) {
   EXPECT_TRUE(IsWindowVisible(hLogon));
   EXPECT_FALSE(Enabled(IDC_LOGON_PASSWORD));
   EXPECT_NE(pParam, (GuardState*)NULL);
-  SendMessageA(hLogon, WM_RELEASEGUARD, 0, 0);
+  EndReleased();
   ExpectNoShutdownRequest();
 }
 

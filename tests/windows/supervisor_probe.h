@@ -18,6 +18,7 @@ struct ReleaseSeen {
   WPARAM wParam = 99;
   LPARAM lParam = 99;
   bool bSupervisorAlive = false;  // still there while the release is handled
+  bool bConfirmed = false;        // the logon window can tell it is ours
 };
 
 class SupervisorTest : public testing::Test {
@@ -34,6 +35,7 @@ class SupervisorTest : public testing::Test {
       pSeen->wParam = wParam;
       pSeen->lParam = lParam;
       pSeen->bSupervisorAlive = IsWindow(hSupervisorSeen) != FALSE;
+      pSeen->bConfirmed = IsConfirmedRelease() != 0;
       DestroyWindow(hWnd);
       return 0;
     }

@@ -185,6 +185,8 @@ TEST_F(SupervisorTest, TheUniversalPasswordReleasesSynchronously) {
     });
     EXPECT_EQ(nCountOnReturn, 1) << "handled before the press returns";
     EXPECT_TRUE(seen.bSupervisorAlive) << "the window did not end itself";
+    EXPECT_TRUE(seen.bConfirmed) << "the release must read as the supervisor's";
+    EXPECT_FALSE(IsConfirmedRelease()) << "only while the release is sent";
     EXPECT_EQ(seen.wParam, 0u);
     EXPECT_EQ(seen.lParam, 0);
     EXPECT_TRUE(bSupervisorGone) << "gone with the logon window";
