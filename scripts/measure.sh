@@ -89,8 +89,9 @@ measure_starts() {
     "fastest $(head -n 1 <<<"$sorted") ms, slowest $(tail -n 1 <<<"$sorted") ms"
 }
 
-# Warm: a first session of the prefix has ended. Until then, every start
-# of a GUI program in a fresh prefix took about two seconds here.
+# Warm: the prefix's session stopped once and started again. In some
+# sessions, two of them right after the prefix was made, every start took
+# about two seconds inside Wine; after a restart of the session, never.
 start_guard
 stop_guard
 wine_env_stop
