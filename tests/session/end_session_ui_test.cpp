@@ -32,6 +32,7 @@
 #include "session/session.h"
 #include "shell/state.h"
 #include "support/fixture.h"
+#include "support/shutdown_veto.h"
 #include "support/winprobe.h"
 #include "windows/aux_windows.h"
 
@@ -46,42 +47,13 @@ const DWORD kSettleMs = 1000;         // a second request would show by then
 
 // ---- The shutdown request as Wine delivers it ---------------------------
 
-volatile LONG nQueries;
-volatile LONG nEndsVetoed;
-volatile LONG nEndsAccepted;
 volatile LONG bOwnerAliveAtQuery;
-HWND hVetoWindow;
-HANDLE hVetoThread;
-DWORD nVetoThreadId;
 HWND hOwner;  // the stand-in logon window of the scene
 
-LRESULT CALLBACK VetoProc(HWND hWnd, UINT uMsg, WPARAM wParam,
-                          LPARAM lParam) {
-  switch (uMsg) {
-    case WM_QUERYENDSESSION:
-      if (IsWindow(hOwner)) InterlockedExchange(&bOwnerAliveAtQuery, 1);
-      InterlockedIncrement(&nQueries);
-      return FALSE;  // never let the prefix's session end
-    case WM_ENDSESSION:
-      InterlockedIncrement(wParam ? &nEndsAccepted : &nEndsVetoed);
-      return 0;
-  }
-  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
-
-DWORD WINAPI VetoThread(LPVOID pReady) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = VetoProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "TolvekTestVeto";
-  RegisterClassA(&wc);
-  hVetoWindow = CreateWindowA(wc.lpszClassName, "veto", WS_OVERLAPPED, 0, 0,
-                              50, 50, NULL, NULL, wc.hInstance, NULL);
-  SetEvent((HANDLE)pReady);
-  MSG msg;
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
-  DestroyWindow(hVetoWindow);
-  return 0;
+// Runs on the veto thread at each request: the logon window must be gone
+// by the time the shutdown is asked.
+void NoteOwnerAtQuery() {
+  if (IsWindow(hOwner)) InterlockedExchange(&bOwnerAliveAtQuery, 1);
 }
 
 bool ShutdownRequestInFlight() {
@@ -219,12 +191,8 @@ class Scene : public ::testing::Test {
     sDir = MakeTempDir("end_session");
     sIni = JoinPath(sDir, "tolvek.ini");
     sOldDir = ChangeDir(sDir);
-    nQueries = nEndsVetoed = nEndsAccepted = bOwnerAliveAtQuery = 0;
-    HANDLE hReady = CreateEventA(NULL, TRUE, FALSE, NULL);
-    hVetoThread =
-        CreateThread(NULL, 0, VetoThread, hReady, 0, &nVetoThreadId);
-    WaitForSingleObject(hReady, INFINITE);
-    CloseHandle(hReady);
+    bOwnerAliveAtQuery = 0;
+    StartShutdownVeto(NoteOwnerAtQuery);
     DisableShutdownPrivilege();
   }
 
@@ -232,9 +200,7 @@ class Scene : public ::testing::Test {
     if (getenv(kReportVariable) == NULL) return;
     StopWatchingDialogs();
     if (IsWindow(hOwner)) DestroyWindow(hOwner);
-    PostThreadMessageA(nVetoThreadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hVetoThread, INFINITE);
-    CloseHandle(hVetoThread);
+    StopShutdownVeto();
     ChangeDir(sOldDir);
     if (!HasFailure()) WriteFileBytes(getenv(kReportVariable), kDone);
   }
@@ -319,11 +285,12 @@ class Scene : public ::testing::Test {
     EXPECT_EQ(nOwnerTicks, nTicksBeforeEnd);
     EXPECT_FALSE(bRequestInFlightAtDestroy)
         << "the shutdown was asked before the release";
-    ASSERT_TRUE(PumpUntil([] { return nEndsVetoed >= 1; }, kDeliveryWaitMs))
+    ASSERT_TRUE(PumpUntil([] { return shutdownSeen.nEndsVetoed >= 1; },
+                          kDeliveryWaitMs))
         << "no shutdown request reached the test's window";
     PumpFor(kSettleMs);
-    EXPECT_EQ(nQueries, 1);
-    EXPECT_EQ(nEndsAccepted, 0);
+    EXPECT_EQ(shutdownSeen.nQueries, 1);
+    EXPECT_EQ(shutdownSeen.nEndsAccepted, 0);
     EXPECT_EQ(bOwnerAliveAtQuery, 0);
     EXPECT_EQ(ShutdownPrivilegeState(), 1)
         << "the shutdown privilege was not enabled for the request";
@@ -333,11 +300,12 @@ class Scene : public ::testing::Test {
   // only one that arrives, which also shows that one would have been seen.
   void ExpectNoRequest() {
     PumpFor(kSettleMs);
-    EXPECT_EQ(nQueries, 0);
+    EXPECT_EQ(shutdownSeen.nQueries, 0);
     ExitWindowsEx(EWX_SHUTDOWN, 0);
-    ASSERT_TRUE(PumpUntil([] { return nEndsVetoed >= 1; }, kDeliveryWaitMs));
+    ASSERT_TRUE(PumpUntil([] { return shutdownSeen.nEndsVetoed >= 1; },
+                          kDeliveryWaitMs));
     PumpFor(kSettleMs);
-    EXPECT_EQ(nQueries, 1) << "only the test's own request";
+    EXPECT_EQ(shutdownSeen.nQueries, 1) << "only the test's own request";
     EXPECT_EQ(ShutdownPrivilegeState(), 0);
   }
 
@@ -497,7 +465,7 @@ TEST_F(Scene, AnotherCallAfterTheEndDoesNothing) {
   EXPECT_EQ(nShown, 0);
   EXPECT_TRUE(IsWindow(hSecond));
   EXPECT_EQ(ReadFileBytes(sIni), sBefore);
-  EXPECT_EQ(nQueries, 1);
+  EXPECT_EQ(shutdownSeen.nQueries, 1);
   DestroyWindow(hSecond);
   FreeGuardConfig(pConfig);
   free(pState->pTimer);

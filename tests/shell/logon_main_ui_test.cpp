@@ -15,6 +15,7 @@
 #include "session/account_ini.h"
 #include "shell/state.h"
 #include "support/fixture.h"
+#include "support/shutdown_veto.h"
 #include "support/winprobe.h"
 
 namespace {
@@ -23,37 +24,6 @@ const DWORD kStartWaitMs = 20000;
 const DWORD kEndWaitMs = 30000;
 const DWORD kSettleMs = 1000;
 const DWORD kPollMs = 10;
-
-volatile LONG nQueries;
-volatile LONG nEndsVetoed;
-
-LRESULT CALLBACK VetoProc(HWND hWnd, UINT uMsg, WPARAM wParam,
-                          LPARAM lParam) {
-  switch (uMsg) {
-    case WM_QUERYENDSESSION:
-      InterlockedIncrement(&nQueries);
-      return FALSE;  // never let the prefix's session end
-    case WM_ENDSESSION:
-      if (!wParam) InterlockedIncrement(&nEndsVetoed);
-      return 0;
-  }
-  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
-
-DWORD WINAPI VetoThread(LPVOID pReady) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = VetoProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "TolvekMainTestVeto";
-  RegisterClassA(&wc);
-  HWND hVeto = CreateWindowA(wc.lpszClassName, "veto", WS_OVERLAPPED, 0, 0,
-                             50, 50, NULL, NULL, wc.hInstance, NULL);
-  SetEvent((HANDLE)pReady);
-  MSG msg;
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
-  DestroyWindow(hVeto);
-  return 0;
-}
 
 // The guard beside the test programs' folder.
 std::string GuardExe() {
@@ -169,20 +139,11 @@ struct GuardRun {
 class GuardProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    nQueries = nEndsVetoed = 0;
-    HANDLE hReady = CreateEventA(NULL, TRUE, FALSE, NULL);
-    hVetoThread =
-        CreateThread(NULL, 0, VetoThread, hReady, 0, &nVetoThreadId);
-    WaitForSingleObject(hReady, INFINITE);
-    CloseHandle(hReady);
+    StartShutdownVeto();
     sDir = MakeTempDir("logon_main");
     sIni = JoinPath(sDir, "tolvek.ini");
   }
-  void TearDown() override {
-    PostThreadMessageA(nVetoThreadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hVetoThread, INFINITE);
-    CloseHandle(hVetoThread);
-  }
+  void TearDown() override { StopShutdownVeto(); }
 
   // alice with 30 minutes, the logon wait and the countdown as given.
   std::string Ini(int nForLog) {
@@ -194,8 +155,6 @@ class GuardProgram : public ::testing::Test {
     return sText.replace(nAt, strlen("EndTime=30"), "EndTime=0");
   }
 
-  HANDLE hVetoThread = NULL;
-  DWORD nVetoThreadId = 0;
   std::string sDir, sIni;
 };
 
@@ -228,7 +187,7 @@ TEST_F(GuardProgram, SecondInstanceExitsAtOnceAndSilently) {
   EXPECT_TRUE(first.listBoxes.empty());
   EXPECT_EQ(ReadFileBytes(sIni), sText);
   Sleep(kSettleMs);
-  EXPECT_EQ(nQueries, 0);
+  EXPECT_EQ(shutdownSeen.nQueries, 0);
 }
 
 // Without tolvek.ini: the loader's box, then message 2, then the program
@@ -243,7 +202,7 @@ TEST_F(GuardProgram, FailedStartEndsWithCodeZero) {
                 "inconnu !.",
                 "Erreur|IHM OnCreate : initialisation impossible !."}));
   Sleep(kSettleMs);
-  EXPECT_EQ(nQueries, 0);
+  EXPECT_EQ(shutdownSeen.nQueries, 0);
 }
 
 // Nobody logs on within TimeForLog 1: the countdown of EndTime 0, the
@@ -256,9 +215,10 @@ TEST_F(GuardProgram, EndOfTheLogonWaitEndsWithCodeZeroAfterTheRequest) {
   EXPECT_EQ(guard.WaitForExit(kEndWaitMs), 0);
   EXPECT_TRUE(guard.listBoxes.empty());
   EXPECT_EQ(ReadFileBytes(sIni), sText);
-  ASSERT_TRUE(PumpUntil([] { return nEndsVetoed >= 1; }, kEndWaitMs))
+  ASSERT_TRUE(
+      PumpUntil([] { return shutdownSeen.nEndsVetoed >= 1; }, kEndWaitMs))
       << "the guard's shutdown request did not arrive";
-  EXPECT_EQ(nQueries, 1);
+  EXPECT_EQ(shutdownSeen.nQueries, 1);
 }
 
 }  // namespace

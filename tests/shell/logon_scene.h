@@ -23,6 +23,7 @@
 #include "shell/logon_window.h"
 #include "shell/state.h"
 #include "support/fixture.h"
+#include "support/shutdown_veto.h"
 #include "support/winprobe.h"
 
 namespace logon_scene {
@@ -33,41 +34,6 @@ const DWORD kSceneTimeoutMs = 120000;
 const DWORD kDeliveryWaitMs = 20000;  // a generous bound, never reached
 const DWORD kSettleMs = 1000;         // a second request would show by then
 const DWORD kBoxWaitMs = 10000;
-
-// ---- The veto of the shutdown request ------------------------------------
-
-inline volatile LONG nQueries;
-inline volatile LONG nEndsVetoed;
-inline HANDLE hVetoThread;
-inline DWORD nVetoThreadId;
-
-inline LRESULT CALLBACK VetoProc(HWND hWnd, UINT uMsg, WPARAM wParam,
-                                 LPARAM lParam) {
-  switch (uMsg) {
-    case WM_QUERYENDSESSION:
-      InterlockedIncrement(&nQueries);
-      return FALSE;  // never let the prefix's session end
-    case WM_ENDSESSION:
-      if (!wParam) InterlockedIncrement(&nEndsVetoed);
-      return 0;
-  }
-  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
-
-inline DWORD WINAPI VetoThread(LPVOID pReady) {
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = VetoProc;
-  wc.hInstance = GetModuleHandleA(NULL);
-  wc.lpszClassName = "TolvekLogonTestVeto";
-  RegisterClassA(&wc);
-  HWND hVeto = CreateWindowA(wc.lpszClassName, "veto", WS_OVERLAPPED, 0, 0,
-                             50, 50, NULL, NULL, wc.hInstance, NULL);
-  SetEvent((HANDLE)pReady);
-  MSG msg;
-  while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
-  DestroyWindow(hVeto);
-  return 0;
-}
 
 // ---- What the scene saw --------------------------------------------------
 
@@ -137,20 +103,14 @@ class LogonScene : public ::testing::Test {
     sDir = MakeTempDir("logon_scene");
     sIni = JoinPath(sDir, "tolvek.ini");
     sOldDir = ChangeDir(sDir);
-    HANDLE hReady = CreateEventA(NULL, TRUE, FALSE, NULL);
-    hVetoThread =
-        CreateThread(NULL, 0, VetoThread, hReady, 0, &nVetoThreadId);
-    WaitForSingleObject(hReady, INFINITE);
-    CloseHandle(hReady);
+    StartShutdownVeto();
     WatchDialogs([this](HWND hDlg) { OnDialog(hDlg); });
   }
 
   void TearDown() override {
     if (getenv(kReportVariable) == NULL) return;
     StopWatchingDialogs();
-    PostThreadMessageA(nVetoThreadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hVetoThread, INFINITE);
-    CloseHandle(hVetoThread);
+    StopShutdownVeto();
     ChangeDir(sOldDir);
     // The process ends right after: a window still open goes with it.
     if (!HasFailure()) WriteFileBytes(getenv(kReportVariable), kDone);
@@ -240,14 +200,15 @@ class LogonScene : public ::testing::Test {
   }
 
   void ExpectOneShutdownRequest() {
-    ASSERT_TRUE(PumpUntil([] { return nEndsVetoed >= 1; }, kDeliveryWaitMs))
+    ASSERT_TRUE(PumpUntil([] { return shutdownSeen.nEndsVetoed >= 1; },
+                          kDeliveryWaitMs))
         << "no shutdown request reached the scene's veto window";
     PumpFor(kSettleMs);
-    EXPECT_EQ(nQueries, 1);
+    EXPECT_EQ(shutdownSeen.nQueries, 1);
   }
   void ExpectNoShutdownRequest() {
     PumpFor(kSettleMs);
-    EXPECT_EQ(nQueries, 0);
+    EXPECT_EQ(shutdownSeen.nQueries, 0);
   }
 
   std::string sDir, sIni, sOldDir, sBefore;
