@@ -13,22 +13,12 @@ idle_s=60
 window_wait_s=30
 
 bash scripts/install-deps.sh
-cmake -S . -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DTOLVEK_WERROR=ON >/dev/null
-cmake --build "$build/win" -j "$(nproc)" --target tolvek >/dev/null
+. scripts/guard-env.sh
+build_guard
 mkdir -p "$work"
 
 export TOLVEK_OWN_X=1
 . scripts/wine-env.sh
-guard_pid=""
-stop_guard() {
-  if [ -n "$guard_pid" ]; then
-    kill "$guard_pid" 2>/dev/null || true
-    wait "$guard_pid" 2>/dev/null || true
-  fi
-  guard_pid=""
-}
 trap 'stop_guard; wine_env_stop' EXIT
 wine_env_start
 

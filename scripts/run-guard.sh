@@ -13,7 +13,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build="${TOLVEK_BUILD_DIR:-$root/build}"
-jobs=$(nproc)
 run_dir="$build/run"
 shot="$run_dir/logon.png"
 window_wait_s=30
@@ -21,10 +20,8 @@ window_wait_s=30
 bash scripts/install-deps.sh
 
 echo "== Windows build (i686 MinGW-w64)"
-cmake -S . -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DTOLVEK_WERROR=ON >/dev/null
-cmake --build "$build/win" -j "$jobs" --target tolvek
+. scripts/guard-env.sh
+build_guard
 
 echo "== scratch folder $run_dir"
 mkdir -p "$run_dir"
@@ -35,12 +32,7 @@ own_display=0
 [ -n "${DISPLAY:-}" ] && own_display=1
 unset TOLVEK_OWN_X
 . scripts/wine-env.sh
-guard_pid=""
-cleanup() {
-  if [ -n "$guard_pid" ]; then kill "$guard_pid" 2>/dev/null || true; fi
-  wine_env_stop
-}
-trap cleanup EXIT
+trap 'stop_guard; wine_env_stop' EXIT
 wine_env_start
 
 echo "== the guard, on display $DISPLAY"

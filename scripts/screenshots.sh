@@ -13,22 +13,12 @@ shots_dir="$build/shots"
 window_wait_s=30
 
 bash scripts/install-deps.sh
-cmake -S . -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DTOLVEK_WERROR=ON >/dev/null
-cmake --build "$build/win" -j "$(nproc)" --target tolvek >/dev/null
+. scripts/guard-env.sh
+build_guard
 mkdir -p "$out" "$shots_dir"
 
 export TOLVEK_OWN_X=1
 . scripts/wine-env.sh
-guard_pid=""
-stop_guard() {
-  if [ -n "$guard_pid" ]; then
-    kill "$guard_pid" 2>/dev/null || true
-    wait "$guard_pid" 2>/dev/null || true
-  fi
-  guard_pid=""
-}
 trap 'stop_guard; wine_env_stop' EXIT
 wine_env_start
 
@@ -77,13 +67,17 @@ start_guard
 shoot "$logon" logon.png
 
 # The mouse over the tray icon (Wine's own tray window, shown when there
-# is no desktop's tray) opens the supervisor window.
+# is no desktop's tray) opens the supervisor window. The icon sits at the
+# left of the window, below a caption when Wine draws one itself: the
+# mouse goes down that side until the supervisor window opens.
 before=$(guard_windows)
 tray=$(xdotool search --onlyvisible --name "Wine System Tray" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$tray")"
-xdotool mousemove $((X + 8)) $((Y + 10))
-sleep 0.2
-xdotool mousemove $((X + 10)) $((Y + 11))
+for dy in $(seq 4 4 "$((HEIGHT - 2))"); do
+  xdotool mousemove $((X + 10)) $((Y + dy))
+  sleep 0.2
+  [ -n "$(comm -13 <(sort <<<"$before") <(guard_windows | sort))" ] && break
+done
 supervisor=$(wait_new_window "$before")
 shoot "$supervisor" supervisor.png
 stop_guard

@@ -22,9 +22,8 @@ cmake -S . -B "$build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build/bench" -j "$jobs"
 
 echo "== Windows build (i686 MinGW-w64)"
-cmake -S . -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DTOLVEK_WERROR=ON >/dev/null
+. scripts/guard-env.sh
+configure_windows_build
 cmake --build "$build/win" -j "$jobs"
 
 TOLVEK_OWN_X=1
