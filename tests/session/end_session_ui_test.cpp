@@ -32,6 +32,7 @@
 #include "session/session.h"
 #include "shell/state.h"
 #include "support/fixture.h"
+#include "support/scene_runner.h"
 #include "support/shutdown_veto.h"
 #include "support/winprobe.h"
 #include "windows/aux_windows.h"
@@ -40,7 +41,7 @@ namespace {
 
 const char kReportVariable[] = "TOLVEK_END_SCENE_REPORT";
 const char kSceneSuite[] = "Scene";
-const char kDone[] = "done\n";
+const DWORD kSceneTimeoutMs = 120000;
 const char kLabelBytes[] = "Arr\xea" "t de Windows dans : ";
 const DWORD kDeliveryWaitMs = 20000;  // a generous bound, never reached
 const DWORD kSettleMs = 1000;         // a second request would show by then
@@ -184,7 +185,7 @@ struct SeenCountdown {
 class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (getenv(kReportVariable) == NULL)
+    if (!InSceneChild(kReportVariable))
       GTEST_SKIP() << "each scene runs in its own process, from "
                       "EndSessionUi.EveryScene";
     hInst = GetModuleHandleA(NULL);
@@ -197,12 +198,12 @@ class Scene : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (getenv(kReportVariable) == NULL) return;
+    if (!InSceneChild(kReportVariable)) return;
     StopWatchingDialogs();
     if (IsWindow(hOwner)) DestroyWindow(hOwner);
     StopShutdownVeto();
     ChangeDir(sOldDir);
-    if (!HasFailure()) WriteFileBytes(getenv(kReportVariable), kDone);
+    ReportSceneDone(kReportVariable, !HasFailure());
   }
 
   // The file, the stand-in window and the records as the logon window has
@@ -475,63 +476,9 @@ TEST_F(Scene, AnotherCallAfterTheEndDoesNothing) {
 
 // ---- The parent: every scene in a process of its own --------------------
 
-BOOL CALLBACK CountOwnWindow(HWND hWnd, LPARAM lParam) {
-  DWORD nProcess = 0;
-  GetWindowThreadProcessId(hWnd, &nProcess);
-  if (nProcess == GetCurrentProcessId()) ++*(int*)lParam;
-  return TRUE;
-}
-
-// Runs one scene in a child process; its output goes to ours.
-void RunScene(const std::string& sName, const std::string& sReport) {
-  char szExe[MAX_PATH] = "";
-  GetModuleFileNameA(NULL, szExe, MAX_PATH);
-  std::string sCommand = std::string("\"") + szExe + "\" --gtest_filter=" +
-                         kSceneSuite + "." + sName;
-  std::string sCommandBuf = sCommand;
-  SetEnvironmentVariableA(kReportVariable, sReport.c_str());
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process = {};
-  BOOL bStarted = CreateProcessA(szExe, &sCommandBuf[0], NULL, NULL, TRUE, 0,
-                                 NULL, NULL, &startup, &process);
-  SetEnvironmentVariableA(kReportVariable, NULL);
-  ASSERT_TRUE(bStarted);
-  DWORD nWait = WaitForSingleObject(process.hProcess, 120000);
-  if (nWait != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-  DWORD nExit = 0;
-  GetExitCodeProcess(process.hProcess, &nExit);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(nWait, WAIT_OBJECT_0) << "the scene hung";
-  EXPECT_EQ(nExit, 0u);
-  EXPECT_EQ(ReadFileBytes(sReport), kDone) << "the scene did not finish";
-}
-
 TEST(EndSessionUi, EveryScene) {
-  if (getenv(kReportVariable) != NULL) GTEST_SKIP();
-  const ::testing::UnitTest* pUnit = ::testing::UnitTest::GetInstance();
-  std::string sReportDir = MakeTempDir("end_scene_report");
-  int nScenes = 0;
-  for (int nSuite = 0; nSuite < pUnit->total_test_suite_count(); ++nSuite) {
-    const ::testing::TestSuite* pSuite = pUnit->GetTestSuite(nSuite);
-    if (strcmp(pSuite->name(), kSceneSuite) != 0) continue;
-    for (int nTest = 0; nTest < pSuite->total_test_count(); ++nTest) {
-      std::string sName = pSuite->GetTestInfo(nTest)->name();
-      SCOPED_TRACE(sName);
-      int nOwnWindows = 0;
-      EnumWindows(CountOwnWindow, (LPARAM)&nOwnWindows);
-      ASSERT_EQ(nOwnWindows, 0)
-          << "a window here would be asked to end before the scene's";
-      RunScene(sName, JoinPath(sReportDir, (sName + ".txt").c_str()));
-      ++nScenes;
-    }
-  }
-  EXPECT_GT(nScenes, 0);
+  if (InSceneChild(kReportVariable)) GTEST_SKIP();
+  RunEverySceneInChild(kSceneSuite, kReportVariable, kSceneTimeoutMs);
 }
 
 }  // namespace

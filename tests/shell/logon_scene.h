@@ -23,13 +23,13 @@
 #include "shell/logon_window.h"
 #include "shell/state.h"
 #include "support/fixture.h"
+#include "support/scene_runner.h"
 #include "support/shutdown_veto.h"
 #include "support/winprobe.h"
 
 namespace logon_scene {
 
 const char kReportVariable[] = "TOLVEK_LOGON_SCENE_REPORT";
-const char kDone[] = "done\n";
 const DWORD kSceneTimeoutMs = 120000;
 const DWORD kDeliveryWaitMs = 20000;  // a generous bound, never reached
 const DWORD kSettleMs = 1000;         // a second request would show by then
@@ -97,7 +97,7 @@ typedef std::function<bool(HWND hDlg, const SeenDialog& seen)> SceneHook;
 class LogonScene : public ::testing::Test {
  public:
   void SetUp() override {
-    if (getenv(kReportVariable) == NULL)
+    if (!InSceneChild(kReportVariable))
       GTEST_SKIP() << "each scene runs in its own process, from the runner";
     hInst = GetModuleHandleA(NULL);
     sDir = MakeTempDir("logon_scene");
@@ -108,12 +108,12 @@ class LogonScene : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (getenv(kReportVariable) == NULL) return;
+    if (!InSceneChild(kReportVariable)) return;
     StopWatchingDialogs();
     StopShutdownVeto();
     ChangeDir(sOldDir);
     // The process ends right after: a window still open goes with it.
-    if (!HasFailure()) WriteFileBytes(getenv(kReportVariable), kDone);
+    ReportSceneDone(kReportVariable, !HasFailure());
   }
 
   void OnDialog(HWND hDlg) {
@@ -219,59 +219,9 @@ class LogonScene : public ::testing::Test {
 
 // ---- The runner: every scene of a suite in a process of its own ----------
 
-inline BOOL CALLBACK CountOwnWindow(HWND hWnd, LPARAM lParam) {
-  DWORD nProcess = 0;
-  GetWindowThreadProcessId(hWnd, &nProcess);
-  if (nProcess == GetCurrentProcessId()) ++*(int*)lParam;
-  return TRUE;
-}
-
-inline void RunScene(const char* szSuite, const std::string& sName,
-                     const std::string& sReport) {
-  char szExe[MAX_PATH] = "";
-  GetModuleFileNameA(NULL, szExe, MAX_PATH);
-  std::string sCommand = std::string("\"") + szExe + "\" --gtest_filter=" +
-                         szSuite + "." + sName;
-  SetEnvironmentVariableA(kReportVariable, sReport.c_str());
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process = {};
-  BOOL bStarted = CreateProcessA(szExe, &sCommand[0], NULL, NULL, TRUE, 0,
-                                 NULL, NULL, &startup, &process);
-  SetEnvironmentVariableA(kReportVariable, NULL);
-  ASSERT_TRUE(bStarted);
-  DWORD nWait = WaitForSingleObject(process.hProcess, kSceneTimeoutMs);
-  if (nWait != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-  DWORD nExit = 0;
-  GetExitCodeProcess(process.hProcess, &nExit);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(nWait, WAIT_OBJECT_0) << "the scene hung";
-  EXPECT_EQ(nExit, 0u);
-  EXPECT_EQ(ReadFileBytes(sReport), kDone) << "the scene did not finish";
-}
-
 inline void RunEveryScene(const char* szSuite) {
-  if (getenv(kReportVariable) != NULL) GTEST_SKIP();
-  const ::testing::UnitTest* pUnit = ::testing::UnitTest::GetInstance();
-  std::string sReportDir = MakeTempDir("logon_scene_report");
-  for (int nSuite = 0; nSuite < pUnit->total_test_suite_count(); ++nSuite) {
-    const ::testing::TestSuite* pSuite = pUnit->GetTestSuite(nSuite);
-    if (strcmp(pSuite->name(), szSuite) != 0) continue;
-    for (int nTest = 0; nTest < pSuite->total_test_count(); ++nTest) {
-      std::string sName = pSuite->GetTestInfo(nTest)->name();
-      SCOPED_TRACE(sName);
-      int nOwnWindows = 0;
-      EnumWindows(CountOwnWindow, (LPARAM)&nOwnWindows);
-      ASSERT_EQ(nOwnWindows, 0)
-          << "a window here would be asked to end before the scene's";
-      RunScene(szSuite, sName, JoinPath(sReportDir, (sName + ".txt").c_str()));
-    }
-  }
+  if (InSceneChild(kReportVariable)) GTEST_SKIP();
+  RunEverySceneInChild(szSuite, kReportVariable, kSceneTimeoutMs);
 }
 
 }  // namespace logon_scene
