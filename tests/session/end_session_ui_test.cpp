@@ -310,6 +310,16 @@ class Scene : public ::testing::Test {
     EXPECT_EQ(ShutdownPrivilegeState(), 0);
   }
 
+  // An end without a shutdown: no countdown, the file untouched, the logon
+  // window destroyed exactly once, no request.
+  void ExpectQuietEnd() {
+    EXPECT_EQ(seen.nShown, 0);
+    EXPECT_EQ(ReadFileBytes(sIni), sBefore);
+    EXPECT_FALSE(IsWindow(hOwner));
+    EXPECT_EQ(nOwnerDestroyed, 1);
+    ExpectNoRequest();
+  }
+
   std::string sDir, sIni, sOldDir, sBefore;
   SeenCountdown seen;
   DialogHandler onSupervisor;
@@ -348,11 +358,7 @@ TEST_F(Scene, ReleasedGuardEndsWithoutSaveCountdownOrRequest) {
   StartGuard(0, true);
   pParam->bReleased = 1;
   EndFromTick();
-  EXPECT_EQ(seen.nShown, 0);
-  EXPECT_EQ(ReadFileBytes(sIni), sBefore);
-  EXPECT_FALSE(IsWindow(hOwner));
-  EXPECT_EQ(nOwnerDestroyed, 1);
-  ExpectNoRequest();
+  ExpectQuietEnd();
 }
 
 // The start failed while loading the configuration: the state goes and
@@ -363,11 +369,7 @@ TEST_F(Scene, WithoutConfigurationOnlyTheStateIsReleased) {
   pCfg = NULL;
   pParam->pConfig = NULL;
   EndFromTick();
-  EXPECT_EQ(seen.nShown, 0);
-  EXPECT_EQ(ReadFileBytes(sIni), sBefore);
-  EXPECT_FALSE(IsWindow(hOwner));
-  EXPECT_EQ(nOwnerDestroyed, 1);
-  ExpectNoRequest();
+  ExpectQuietEnd();
 }
 
 // Without a state there is no window to destroy: only the configuration
