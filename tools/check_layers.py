@@ -15,15 +15,21 @@ BELOW = {
     "common": [],
     "profile": [],
     "config": ["profile", "common"],
-    "session": ["config", "profile", "common"],
-    "windows": ["config", "profile", "common"],
-    "shell": ["session", "windows", "config", "profile", "common"],
+    # The rules: pure decisions on the configuration's records.
+    "core": ["config", "profile", "common"],
+    # The session on Windows: asks the rules and the store, asks Windows.
+    "session": ["core", "config", "profile", "common"],
+    # The windows and their texts.
+    "ui": ["session", "core", "config", "profile", "common"],
+    # The program: start, single instance, loop, forced shutdown.
+    "app": ["ui", "session", "core", "config", "profile", "common"],
     # The configuration checker, a program of its own beside the guard:
     # only the portable layers.
-    "verif": ["config", "profile", "common"],
+    "verif": ["core", "config", "profile", "common"],
 }
 # Built natively as well: their headers stand without the platform's.
-PORTABLE_HEADERS = ("profile/", "config/", "common/message_codes.h")
+PORTABLE_HEADERS = ("profile/", "config/", "core/", "common/message_codes.h",
+                    "common/end_outcome.h")
 WINDOWS_HEADERS = ("windows.h", "shellapi.h", "winver.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 

@@ -1,10 +1,8 @@
-// The program-wide variables shared by the guard's windows and routines.
+// The program-wide variables: the module, the one tray record, and the
+// views of the logon window's record.
 #include "common/guard_state.h"
 
 HINSTANCE hInst;
 GuardState* pParam;
 GuardConfig* pCfg;
 NOTIFYICONDATAA nidTray;
-int bWarned;
-uint8_t bBlink;
-uint32_t nLogonTicks;

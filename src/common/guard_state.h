@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <stdint.h>
+#include "common/end_outcome.h"
 
 #define STATE_TEXT_SIZE 255     // typed name and password, 254 characters
 #define TICK_TIMER_ID 1         // the session timer's one fixed identifier
@@ -15,7 +16,7 @@
 #define NOTICE_LABEL_SIZE 256
 
 #define WM_TRAYNOTIFY (WM_USER + 100)    // 1124, the tray icon's callback
-#define WM_RELEASEGUARD (WM_USER + 101)  // 1125, from the supervisor window
+#define WM_RELEASEGUARD (WM_USER + 101)  // 1125, never obeyed: see the window
 
 struct GuardConfig;  // the configuration's own folder defines it
 
@@ -32,8 +33,14 @@ struct ShutdownNotice {
   uint16_t wEndTimeMs;
 };
 
-// pNotifyIcon and pConfig point at what the globals nidTray and pCfg hold:
-// a window given only the state (the supervisor's) reaches them this way.
+// Where the end of the guard stands: the countdown is modal, so a close or
+// a release can arrive while it shows; they only cut it short.
+enum { END_RUNNING, END_COUNTDOWN, END_DONE };
+
+// The guard's one record, owned by the logon window: created with it,
+// reached from it, freed when it is destroyed. pNotifyIcon and pConfig
+// point at what the globals nidTray and pCfg hold: a window given only the
+// state (the supervisor's) reaches them this way.
 struct GuardState {
   HWND hWnd;                       // the logon window
   NOTIFYICONDATAA* pNotifyIcon;    // always &nidTray
@@ -49,14 +56,20 @@ struct GuardState {
   uint8_t bSupervisorOpen;
   ShutdownNotice* pNotice;
   GuardConfig* pConfig;            // the same record as pCfg
+  // The run's own values, which live and die with the window.
+  uint32_t nLogonTicks;            // ticks counted while nobody logs on
+  int bWarned;                     // the warning has been shown
+  uint8_t bBlink;                  // the next blink shows the blink icon
+  int nEndPhase;                   // END_RUNNING, END_COUNTDOWN, END_DONE
+  EndOutcome end;                  // decided when the end begins
+  EndOutcome* pHandOver;           // where the program wants it, or null
 };
 
+// Views of the window's record, for the interfaces that name them; null
+// before the window creates it and again once the window is destroyed.
 extern HINSTANCE hInst;
 extern GuardState* pParam;
 extern GuardConfig* pCfg;
 extern NOTIFYICONDATAA nidTray;
-extern int bWarned;
-extern uint8_t bBlink;
-extern uint32_t nLogonTicks;
 
 #endif

@@ -1,5 +1,6 @@
-// Session accounting: the logon check, the session clock and the end of
-// the session. Every routine takes the guard state and the configuration.
+// Session accounting on Windows: the logon check, the session clock and
+// the end of the session, each asking the rules with the moment of the
+// guard's clock. Every routine takes the guard state and the configuration.
 #ifndef TOLVEK_SESSION_H
 #define TOLVEK_SESSION_H
 
@@ -7,19 +8,16 @@
 #include <stdint.h>
 #include "common/guard_state.h"
 #include "config/config.h"
+#include "core/rules.h"
 
 #define SESSION_DATE_SIZE 255       // today's date in the logon check
 #define SESSION_SAVE_DATE_SIZE 260  // the date written at the end
-#define COUNTDOWN_TIMER_ID 0
 
-typedef uint16_t TickVerdict;
-enum {
-  TICK_IDLE = 0,
-  TICK_LOGON_EXPIRED = 1,
-  TICK_BLINK = 2,
-  TICK_WARN = 3,
-  TICK_TIME_UP = 4
-};
+// The guard's clock: calendar seconds. The system's unless a test has set
+// another.
+typedef int32_t (*GuardClock)(void);
+extern GuardClock pfnGuardClock;
+int32_t GuardNow(void);
 
 // Logon check: 0 accepted, 15 refused, or MessageCode 1, 7, 8, 9, 12, 13.
 int CheckLogon(GuardState* pState, GuardConfig* pConfig);
@@ -30,20 +28,19 @@ int ResetTimeUsed(GuardState* pState, GuardConfig* pConfig);
 
 // Judges one tick of the session timer.
 TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig);
+// How long the logged-on session may last, in seconds.
+double SessionLimitSeconds(const GuardState* pState,
+                           const GuardConfig* pConfig);
 // Writes the session's minutes and the logon date; returns 1.
 int SaveSessionTime(GuardState* pState, GuardConfig* pConfig);
 
-// Ends the guard: save, countdown, records freed, shutdown request.
-int EndSession(GuardState* pState, GuardConfig* pConfig);
-// Makes the end possible again; called where the logon window is created.
-void ResetEndSession(void);
-INT_PTR CALLBACK CountdownDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
-                                  LPARAM lParam);
+// The start of the end, decided once: the outcome, and on the shutdown
+// path the session saved and its timer stopped. Either record may be
+// absent. The logon window shows the countdown and acts on the outcome.
+void EndSession(GuardState* pState, GuardConfig* pConfig,
+                EndOutcome* pOutcome);
 // Enables the shutdown privilege and asks Windows to shut down with nFlags
 // (EWX_SHUTDOWN, with EWX_FORCE for the forced request).
 void RequestShutdown(UINT nFlags);
-// After the message loop: when the session ended with a shutdown request
-// and "ForceTime" is set, waits that long and asks again, forced.
-void ForceShutdownWhenDue(void);
 
 #endif

@@ -12,12 +12,13 @@
 #include <string>
 #include "resource.h"
 #include "session/account_ini.h"
-#include "session/countdown_probe.h"
+#include "ui/countdown_probe.h"
 #include "session/session.h"
 #include "common/guard_state.h"
-#include "shell/logon_window.h"
+#include "ui/logon_window.h"
 #include "support/fixture.h"
 #include "support/shutdown_veto.h"
+#include "support/test_clock.h"
 #include "support/winprobe.h"
 
 namespace {
@@ -157,9 +158,11 @@ class Scene : public ::testing::Test {
     hOwner = NULL;
     StartShutdownVeto(NoteOwnerAtQuery);
     DisableShutdownPrivilege();
+    HoldGuardClock();
   }
 
   void TearDown() override {
+    ReleaseGuardClock();
     StopWatchingDialogs();
     if (IsWindow(hOwner)) DestroyWindow(hOwner);
     StopShutdownVeto();
@@ -173,7 +176,7 @@ class Scene : public ::testing::Test {
     sBefore = SceneIni(nEndTime, 5, Today());
     WriteFileBytes(sIni, sBefore);
     hOwner = CreateDialogParamA(hInst, MAKEINTRESOURCEA(IDD_LOGON), NULL,
-                                LogonDlgProc, (LPARAM)hInst);
+                                LogonDlgProc, 0);
     ASSERT_NE(hOwner, (HWND)NULL);
     ASSERT_NE(pParam, (GuardState*)NULL);
     ObserveLogonWindow(hOwner);
@@ -226,9 +229,9 @@ class Scene : public ::testing::Test {
   void EndFromTick(const DialogHandler& onShown = nullptr) {
     EndWhileWatching([this] {
       if (pParam->bLoggedOn)
-        pParam->tLogon = (int32_t)time(NULL) - (kAllowedMinutes * 60 + 30);
+        ClockAt(pParam->tLogon, kAllowedMinutes * 60 + 30);
       else
-        nLogonTicks = pCfg->nTimeForLog;
+        pParam->nLogonTicks = pCfg->nTimeForLog;
       // Sent, not posted: no tick of the timer can come in between.
       nTicksBeforeEnd = nOwnerTicks + 1;
       SendMessageA(hOwner, WM_TIMER, TICK_TIMER_ID, 0);
@@ -340,7 +343,7 @@ TEST_F(Scene, WithoutConfigurationOnlyTheStateIsReleased) {
   int nBoxes = 0;
   EndWhileWatching([this] {
     hOwner = CreateDialogParamA(hInst, MAKEINTRESOURCEA(IDD_LOGON), NULL,
-                                LogonDlgProc, (LPARAM)hInst);
+                                LogonDlgProc, 0);
   }, [&nBoxes](HWND hDlg) {
     ++nBoxes;
     PressOk(hDlg);
@@ -353,25 +356,20 @@ TEST_F(Scene, WithoutConfigurationOnlyTheStateIsReleased) {
   ExpectNoRequest();
 }
 
-// Without a state there is no window to destroy: only the configuration
-// is released.
-TEST_F(Scene, WithoutStateOnlyTheConfigurationIsReleased) {
+// Without a state the end decides no shutdown: nothing is saved, no
+// countdown shows, and Windows is not asked.
+TEST_F(Scene, WithoutStateNothingIsSavedOrAsked) {
   StartGuard(0, true);
-  GuardState* pState = pParam;
-  pParam = NULL;
-  EndWhileWatching([] {
-    EndSession(NULL, pCfg);
-    pCfg = NULL;
-  }, nullptr);
+  EndOutcome outcome = {1, 1};
+  EndWhileWatching([&outcome] { EndSession(NULL, pCfg, &outcome); },
+                   nullptr);
+  EXPECT_EQ(outcome.bShutdown, 0);
+  EXPECT_EQ(outcome.nForceSeconds, 0);
   EXPECT_EQ(seen.nShown, 0);
   EXPECT_EQ(ReadFileBytes(sIni), sBefore);
   EXPECT_TRUE(IsWindow(hOwner));
   EXPECT_EQ(nOwnerDestroyed, 0);
   ExpectNoRequest();
-  DestroyWindow(hOwner);
-  free(pState->pTimer);
-  free(pState->pNotice);
-  free(pState);
 }
 
 // EndTime -1 is a large 16-bit length, cut to 30 s. A release message
@@ -434,38 +432,23 @@ TEST_F(Scene, CloseToTheCountdownEndsItEarly) {
   ExpectReleasedThenOneRequest();
 }
 
-// After a completed end, another call in the same run does nothing at
-// all: no save, no countdown, no release, no second request.
-TEST_F(Scene, AnotherCallAfterTheEndDoesNothing) {
+// After a completed end, a close request or a tick that still reaches the
+// old window does nothing at all: no save, no countdown, no second request.
+TEST_F(Scene, AnotherEndRequestAfterTheEndDoesNothing) {
   StartGuard(0, true);
   EndFromTick();
   ExpectReleasedThenOneRequest();
 
   WriteFileBytes(sIni, sBefore);
-  HWND hSecond = CreateWindowA("STATIC", "TOLVEK", WS_POPUP, 40, 40, 300,
-                               200, NULL, NULL, hInst, NULL);
-  GuardState* pState = (GuardState*)calloc(1, sizeof(GuardState));
-  pState->hWnd = hSecond;
-  pState->pTimer = (TickTimer*)calloc(1, sizeof(TickTimer));
-  pState->pNotice = (ShutdownNotice*)calloc(1, sizeof(ShutdownNotice));
-  pState->bLoggedOn = 1;
-  GuardConfig* pConfig = NewGuardConfig();
-  ASSERT_EQ(LoadGuardConfig(pState, pConfig), 0);
-  ASSERT_EQ(LoadUserAccounts(pState, pConfig), 0);
   int nShown = 0;
   WatchDialogs([&nShown](HWND) { ++nShown; });
-  EXPECT_EQ(EndSession(pState, pConfig), 1);
+  PostMessageA(hOwner, WM_CLOSE, 0, 0);
+  PostMessageA(hOwner, WM_TIMER, TICK_TIMER_ID, 0);
   PumpFor(kSettleMs);
   StopWatchingDialogs();
   EXPECT_EQ(nShown, 0);
-  EXPECT_TRUE(IsWindow(hSecond));
   EXPECT_EQ(ReadFileBytes(sIni), sBefore);
   EXPECT_EQ(shutdownSeen.nQueries, 1);
-  DestroyWindow(hSecond);
-  FreeGuardConfig(pConfig);
-  free(pState->pTimer);
-  free(pState->pNotice);
-  free(pState);
 }
 
 }  // namespace

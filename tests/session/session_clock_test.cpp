@@ -1,7 +1,8 @@
-// The session clock: the verdict of each tick, measured from a logon set
-// in the past, the logon wait counted in ticks, and the saved minutes and
-// date, checked in the file byte for byte.
+// The session clock: the verdict of each tick at a moment the test gives
+// the guard's clock, the logon wait counted in ticks, and the saved minutes
+// and date, checked in the file byte for byte.
 #include "session/session_fixture.h"
+#include "support/test_clock.h"
 
 #include <time.h>
 #include <vector>
@@ -15,24 +16,28 @@ std::vector<IniAccount> Accounts(int nAllowed) {
 
 class SessionClock : public SessionTest {
  protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    HoldGuardClock();
+  }
+  void TearDown() override {
+    ReleaseGuardClock();
+    SessionTest::TearDown();
+  }
+
   // alice logged on, as the logon check leaves her, without its write.
   void LogOn(const std::string& sText) {
     Start(sText);
     ASSERT_EQ(LoadUserAccounts(pState, pConfig), 0);
     pState->bLoggedOn = 1;
     pState->nUser = 0;
+    pState->tLogon = TestNow();
   }
 
-  // One tick with the logon nElapsed seconds ago; taken again if the clock
-  // moved on to the next second meanwhile, so the elapsed time is exact.
+  // One tick nElapsed seconds after the logon.
   TickVerdict TickAfter(int nElapsed) {
-    TickVerdict nVerdict = 0;
-    for (int nTry = 0; nTry < 5; nTry++) {
-      time_t tNow = time(NULL);
-      pState->tLogon = (int32_t)(tNow - nElapsed);
-      nVerdict = EvaluateTick(pState, pConfig);
-      if (time(NULL) == tNow) break;
-    }
+    ClockAt(pState->tLogon, nElapsed);
+    TickVerdict nVerdict = EvaluateTick(pState, pConfig);
     EXPECT_EQ(pState->dElapsed, (double)nElapsed);
     return nVerdict;
   }
@@ -55,9 +60,9 @@ TEST_P(SessionClockTable, VerdictOfALoggedOnTick) {
   settings.nWarning = row.nWarning;
   std::string sText = IniText(settings, Accounts(row.nAllowed));
   LogOn(sText);
-  nLogonTicks = 7;
+  pState->nLogonTicks = 7;
   EXPECT_EQ(TickAfter(row.nElapsed), row.nVerdict);
-  EXPECT_EQ(nLogonTicks, 7u);  // the logon wait is over for good
+  EXPECT_EQ(pState->nLogonTicks, 7u);  // the logon wait is over for good
   EXPECT_EQ(FileText(), sText);
 }
 
@@ -107,12 +112,12 @@ TEST_P(LogonWaitTable, TicksCountedBeforeTheIncrement) {
   const WaitRow& row = GetParam();
   Start(IniText(IniSettings(), Accounts(30)));
   pConfig->nTimeForLog = row.nForLog;
-  nLogonTicks = row.nStartTicks;
+  pState->nLogonTicks = row.nStartTicks;
   pState->dElapsed = 123.0;
   for (size_t i = 0; i < row.listVerdicts.size(); i++) {
     SCOPED_TRACE("tick " + std::to_string(i + 1));
     EXPECT_EQ(EvaluateTick(pState, pConfig), row.listVerdicts[i]);
-    EXPECT_EQ(nLogonTicks, (uint32_t)(row.nStartTicks + i + 1));
+    EXPECT_EQ(pState->nLogonTicks, (uint32_t)(row.nStartTicks + i + 1));
   }
   EXPECT_EQ(pState->dElapsed, 123.0);  // not measured before a logon
 }
