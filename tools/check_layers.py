@@ -9,14 +9,16 @@ import os
 import re
 import sys
 
-# What each folder may include besides itself; a folder missing here is
-# a new one and must be given its place.
+# What each folder may include besides itself: a folder, or one file of
+# a folder ("common/message_codes.h"). A folder missing here is a new one
+# and must be given its place.
 BELOW = {
     "common": [],
     "profile": [],
     "config": ["profile", "common"],
-    # The rules: pure decisions on the configuration's records.
-    "core": ["config", "profile", "common"],
+    # The rules, pure functions: of common only the portable headers.
+    "core": ["config", "profile", "common/message_codes.h",
+             "common/end_outcome.h"],
     # The session on Windows: asks the rules and the store, asks Windows.
     "session": ["core", "config", "profile", "common"],
     # The windows and their texts.
@@ -30,6 +32,8 @@ BELOW = {
 # Built natively as well: their headers stand without the platform's.
 PORTABLE_HEADERS = ("profile/", "config/", "core/", "common/message_codes.h",
                     "common/end_outcome.h")
+# Portable in every file, with no platform body of its own.
+PORTABLE_FOLDERS = ("core/",)
 WINDOWS_HEADERS = ("windows.h", "shellapi.h", "winver.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
@@ -45,10 +49,16 @@ def faults_of(src, folder, name):
             target = match.group(1)
             where = "%s:%d: %s" % (relative, number, target)
             top = target.split("/")[0] if "/" in target else None
-            if top in BELOW and top != folder and top not in BELOW[folder]:
+            allowed = BELOW[folder]
+            if (top in BELOW and top != folder and top not in allowed
+                    and target not in allowed):
                 yield where + " lies above " + folder
-            if (relative.endswith(".h") and relative.startswith(
-                    PORTABLE_HEADERS) and target.lower() in WINDOWS_HEADERS):
+            if target.lower() not in WINDOWS_HEADERS:
+                continue
+            if relative.startswith(PORTABLE_FOLDERS):
+                yield where + " in a portable folder"
+            elif relative.endswith(".h") and relative.startswith(
+                    PORTABLE_HEADERS):
                 yield where + " in a portable header"
 
 
