@@ -1,13 +1,17 @@
-// The day of a calendar time in the accounts' date format.
+// The accounts' date format, from the local moment the platform gives.
 #include "config/local_date.h"
 
-#include <time.h>
-#include "config/config.h"
+#include <stdio.h>
+
+void FormatMomentDate(const LocalMoment* pMoment, char* szDate, size_t nSize) {
+  // "%d/%m/%y": day, month and the year's last two digits, each on two.
+  int nLen = snprintf(szDate, nSize, "%02d/%02d/%02d", pMoment->nDay,
+                      pMoment->nMonth, pMoment->nYear % 100);
+  if (nSize > 0 && (nLen < 0 || (size_t)nLen >= nSize)) szDate[0] = '\0';
+}
 
 void FormatLocalDate(int32_t tTime, char* szDate, size_t nSize) {
-  time_t tValue = (time_t)tTime;
-  struct tm* pLocal = localtime(&tValue);
-  szDate[0] = '\0';
-  if (pLocal != NULL && strftime(szDate, nSize, CFG_DATE_FORMAT, pLocal) == 0)
-    szDate[0] = '\0';
+  LocalMoment moment;
+  if (nSize > 0) szDate[0] = '\0';
+  if (LocalMomentOf(tTime, &moment)) FormatMomentDate(&moment, szDate, nSize);
 }

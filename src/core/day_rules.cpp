@@ -1,12 +1,12 @@
 // The day's-time rules: reading allowed hours, choosing a weekday's values,
 // planning a logon and judging its ticks. No clock and no file here.
 #include "core/day_rules.h"
+#include "core/rules.h"
 
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
-#define SECONDS_PER_MINUTE 60
 #define SECONDS_PER_HOUR 3600
 
 struct DayKeyNames {
@@ -276,15 +276,6 @@ void PlanAccountLogon(const AccountDays* pDays, int nUsedToday,
 
 // The running session -----------------------------------------------------
 
-int DayTickVerdict(int64_t nLengthSeconds, int nWarningMinutes,
-                   int64_t nElapsedSeconds) {
-  int64_t nWarnFrom =
-      nLengthSeconds - (int64_t)nWarningMinutes * SECONDS_PER_MINUTE;
-  if (nElapsedSeconds > nLengthSeconds) return DAY_TICK_TIME_UP;
-  if (nElapsedSeconds > nWarnFrom) return DAY_TICK_WARN;
-  return DAY_TICK_IDLE;
-}
-
 static int ClampToInt(int64_t nValue) {
   if (nValue > INT_MAX) return INT_MAX;
   if (nValue < INT_MIN) return INT_MIN;
@@ -295,11 +286,6 @@ int DayMinutesToRecord(int nUsedAtLogon, int64_t nElapsedSeconds) {
   int64_t nUsed = nUsedAtLogon < 0 ? 0 : nUsedAtLogon;
   int64_t nElapsed = nElapsedSeconds < 0 ? 0 : nElapsedSeconds;
   return ClampToInt(nUsed + nElapsed / SECONDS_PER_MINUTE);
-}
-
-int DayMinutesLeft(int64_t nLengthSeconds, int64_t nElapsedSeconds) {
-  // Integer division cuts toward zero, as the supervisor window does.
-  return ClampToInt((nLengthSeconds - nElapsedSeconds) / SECONDS_PER_MINUTE);
 }
 
 void FormatDayClock(int nMinute, char* szText, size_t nSize) {

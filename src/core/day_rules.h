@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "config/local_date.h"
 #include "profile/profile.h"
 
 // Days are counted as SYSTEMTIME counts them: 0 is Sunday, 6 Saturday.
@@ -19,16 +20,6 @@
 #define DAY_HOURS_TEXT_SIZE PROFILE_LINE_SIZE  // a value never outgrows its line
 #define DAY_CLOCK_TEXT_SIZE 6                  // "HH:MM" and the NUL
 #define DAY_NO_PERIOD (-1)   // no further allowed period today
-
-struct LocalMoment {
-  int nYear;     // such as 2026
-  int nMonth;    // 1 to 12
-  int nDay;      // 1 to 31
-  int nWeekday;  // 0 Sunday to 6 Saturday
-  int nHour;     // 0 to 23
-  int nMinute;   // 0 to 59
-  int nSecond;   // 0 to 59
-};
 
 // The second of the day of the moment: 0 at midnight, 86399 at 23:59:59.
 int MomentSecondOfDay(const LocalMoment* pMoment);
@@ -132,31 +123,14 @@ void PlanDayLogon(int nBudget, int nUsed, const DayHours* pHours,
 void PlanAccountLogon(const AccountDays* pDays, int nUsedToday,
                       const LocalMoment* pMoment, LogonPlan* pPlan);
 
-// Verdicts of a tick, with the values of the session clock's TickVerdict.
-enum DayTick {
-  DAY_TICK_IDLE = 0,
-  DAY_TICK_WARN = 3,
-  DAY_TICK_TIME_UP = 4
-};
-
-// The verdict of a tick nElapsedSeconds after the logon of a session of
-// nLengthSeconds with a warning margin of nWarningMinutes. Strict, as the
-// session clock is: the last second of the length is still the user's, and
-// the warning starts one second after length - margin (at the first tick
-// when the session is no longer than the margin). The length from the
-// logon plan, or TimeAllowed * 60 in the default mode: the day's date is
-// not looked at, so a session keeps its length past midnight.
-int DayTickVerdict(int64_t nLengthSeconds, int nWarningMinutes,
-                   int64_t nElapsedSeconds);
+// A tick of a planned session is judged by JudgeSessionTick (core/rules.h)
+// with the plan's length: the day's date is not looked at, so a session
+// keeps its length past midnight.
 
 // "TimeUsed" to write during or at the end of a session: the used minutes
 // at its logon (below 0 counts as 0) and the whole minutes elapsed; a clock
 // moved back before the logon adds none and takes none back.
 int DayMinutesToRecord(int nUsedAtLogon, int64_t nElapsedSeconds);
-
-// The whole minutes left, cut toward zero as the supervisor window shows
-// them: 61 s give 1, a deficit of less than a minute gives 0.
-int DayMinutesLeft(int64_t nLengthSeconds, int64_t nElapsedSeconds);
 
 // Writes a minute of the day as "HH:MM" (1440 as "24:00") into szText
 // (nSize bytes); empty for a minute out of 0 to 1440 or a buffer too small.

@@ -2,6 +2,7 @@
 // weekday's values, the logon plan, the tick verdicts, a session across
 // midnight, the minutes to record and left, and the "HH:MM" of a minute.
 #include "core/day_rules.h"
+#include "core/rules.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -374,52 +375,52 @@ TEST(DayTick, VerdictsAtTheExactSeconds) {
   const TickCase aCases[] = {
       // The default mode, TimeAllowed 30 and TimeWarning 3: the session
       // clock's verdicts.
-      {1800, 3, 0, DAY_TICK_IDLE},
-      {1800, 3, 1619, DAY_TICK_IDLE},
-      {1800, 3, 1620, DAY_TICK_IDLE},
-      {1800, 3, 1621, DAY_TICK_WARN},
-      {1800, 3, 1800, DAY_TICK_WARN},
-      {1800, 3, 1801, DAY_TICK_TIME_UP},
-      {1800, 3, 5000, DAY_TICK_TIME_UP},
-      {1800, 3, -100, DAY_TICK_IDLE},  // a clock moved back
+      {1800, 3, 0, TICK_IDLE},
+      {1800, 3, 1619, TICK_IDLE},
+      {1800, 3, 1620, TICK_IDLE},
+      {1800, 3, 1621, TICK_WARN},
+      {1800, 3, 1800, TICK_WARN},
+      {1800, 3, 1801, TICK_TIME_UP},
+      {1800, 3, 5000, TICK_TIME_UP},
+      {1800, 3, -100, TICK_IDLE},  // a clock moved back
       // A margin as long as the session warns from the first second; a
       // longer one at once; a negative one never.
-      {1800, 30, 0, DAY_TICK_IDLE},
-      {1800, 30, 1, DAY_TICK_WARN},
-      {1800, 31, 0, DAY_TICK_WARN},
-      {1800, -5, 1800, DAY_TICK_IDLE},
-      {1800, -5, 1801, DAY_TICK_TIME_UP},
+      {1800, 30, 0, TICK_IDLE},
+      {1800, 30, 1, TICK_WARN},
+      {1800, 31, 0, TICK_WARN},
+      {1800, -5, 1800, TICK_IDLE},
+      {1800, -5, 1801, TICK_TIME_UP},
       // TimeAllowed 0: a warning at once, time up at the first second.
-      {0, 3, 0, DAY_TICK_WARN},
-      {0, 3, 1, DAY_TICK_TIME_UP},
+      {0, 3, 0, TICK_WARN},
+      {0, 3, 1, TICK_TIME_UP},
       // Lengths that the logon plan gives: the period's end at 90 minutes,
       // a session exactly as long as the margin, one shorter.
-      {5400, 3, 5220, DAY_TICK_IDLE},
-      {5400, 3, 5221, DAY_TICK_WARN},
-      {5400, 3, 5400, DAY_TICK_WARN},
-      {5400, 3, 5401, DAY_TICK_TIME_UP},
-      {180, 3, 0, DAY_TICK_IDLE},
-      {180, 3, 1, DAY_TICK_WARN},
-      {60, 3, 0, DAY_TICK_WARN},
-      {60, 3, 60, DAY_TICK_WARN},
-      {60, 3, 61, DAY_TICK_TIME_UP},
+      {5400, 3, 5220, TICK_IDLE},
+      {5400, 3, 5221, TICK_WARN},
+      {5400, 3, 5400, TICK_WARN},
+      {5400, 3, 5401, TICK_TIME_UP},
+      {180, 3, 0, TICK_IDLE},
+      {180, 3, 1, TICK_WARN},
+      {60, 3, 0, TICK_WARN},
+      {60, 3, 60, TICK_WARN},
+      {60, 3, 61, TICK_TIME_UP},
   };
   for (const TickCase& c : aCases) {
     SCOPED_TRACE(testing::Message() << "length " << c.nLength << ", margin "
                                     << c.nWarning << ", elapsed "
                                     << c.nElapsed);
-    EXPECT_EQ(DayTickVerdict(c.nLength, c.nWarning, c.nElapsed), c.nVerdict);
+    EXPECT_EQ(JudgeSessionTick((double)(c.nLength), (int16_t)(c.nWarning), (double)(c.nElapsed)), c.nVerdict);
   }
 }
 
 // The session clock of the default mode, in its own double arithmetic.
 int DefaultModeVerdict(double dAllowed, double dWarning, double dElapsed) {
-  if (dAllowed * 60.0 - dElapsed < 0.0) return DAY_TICK_TIME_UP;
-  if ((dAllowed - dWarning) * 60.0 - dElapsed < 0.0) return DAY_TICK_WARN;
-  return DAY_TICK_IDLE;
+  if (dAllowed * 60.0 - dElapsed < 0.0) return TICK_TIME_UP;
+  if ((dAllowed - dWarning) * 60.0 - dElapsed < 0.0) return TICK_WARN;
+  return TICK_IDLE;
 }
 
-TEST(DayTick, TimeAllowedTimesSixtyGivesTheDefaultModesVerdicts) {
+TEST(DayTick, TimeAllowedTimesSixtyGivesTheDefaultModesFormula) {
   const int anAllowed[] = {-1, 0, 1, 2, 30};
   const int anWarning[] = {-5, -1, 0, 1, 3, 30, 31};
   for (int nAllowed : anAllowed) {
@@ -428,7 +429,7 @@ TEST(DayTick, TimeAllowedTimesSixtyGivesTheDefaultModesVerdicts) {
         SCOPED_TRACE(testing::Message() << "allowed " << nAllowed
                                         << ", margin " << nWarning
                                         << ", elapsed " << nElapsed);
-        ASSERT_EQ(DayTickVerdict((int64_t)nAllowed * 60, nWarning, nElapsed),
+        ASSERT_EQ(JudgeSessionTick((double)((int64_t)nAllowed * 60), (int16_t)(nWarning), (double)(nElapsed)),
                   DefaultModeVerdict(nAllowed, nWarning, nElapsed));
       }
     }
@@ -456,18 +457,18 @@ TEST(DayTick, ADayChangeDuringASessionKeepsItsLength) {
     int nRecord;
     int nLeft;
   } aTicks[] = {
-      {600, DAY_TICK_IDLE, 30, 30},
-      {601, DAY_TICK_IDLE, 30, 29},  // Tuesday's 10 minutes play no part
-      {2220, DAY_TICK_IDLE, 57, 3},
-      {2221, DAY_TICK_WARN, 57, 2},
-      {2400, DAY_TICK_WARN, 60, 0},
-      {2401, DAY_TICK_TIME_UP, 60, 0},
+      {600, TICK_IDLE, 30, 30},
+      {601, TICK_IDLE, 30, 29},  // Tuesday's 10 minutes play no part
+      {2220, TICK_IDLE, 57, 3},
+      {2221, TICK_WARN, 57, 2},
+      {2400, TICK_WARN, 60, 0},
+      {2401, TICK_TIME_UP, 60, 0},
   };
   for (const auto& t : aTicks) {
     SCOPED_TRACE(t.nElapsed);
-    EXPECT_EQ(DayTickVerdict(plan.nLengthSeconds, 3, t.nElapsed), t.nVerdict);
+    EXPECT_EQ(JudgeSessionTick((double)(plan.nLengthSeconds), (int16_t)(3), (double)(t.nElapsed)), t.nVerdict);
     EXPECT_EQ(DayMinutesToRecord(20, t.nElapsed), t.nRecord);
-    EXPECT_EQ(DayMinutesLeft(plan.nLengthSeconds, t.nElapsed), t.nLeft);
+    EXPECT_EQ(MinutesLeft((double)plan.nLengthSeconds, t.nElapsed), t.nLeft);
   }
   // Allowed hours end at midnight: Tuesday's from 00:00 do not extend them.
   SetHours(&days, 1, "20:00-24:00");
@@ -476,9 +477,9 @@ TEST(DayTick, ADayChangeDuringASessionKeepsItsLength) {
   ASSERT_EQ(plan.nResult, PLAN_ADMITTED);
   EXPECT_EQ(plan.nEndsBy, PLAN_END_PERIOD);
   EXPECT_EQ(plan.nLengthSeconds, 600);
-  EXPECT_EQ(DayTickVerdict(plan.nLengthSeconds, 3, 420), DAY_TICK_IDLE);
-  EXPECT_EQ(DayTickVerdict(plan.nLengthSeconds, 3, 421), DAY_TICK_WARN);
-  EXPECT_EQ(DayTickVerdict(plan.nLengthSeconds, 3, 601), DAY_TICK_TIME_UP);
+  EXPECT_EQ(JudgeSessionTick((double)(plan.nLengthSeconds), (int16_t)(3), (double)(420)), TICK_IDLE);
+  EXPECT_EQ(JudgeSessionTick((double)(plan.nLengthSeconds), (int16_t)(3), (double)(421)), TICK_WARN);
+  EXPECT_EQ(JudgeSessionTick((double)(plan.nLengthSeconds), (int16_t)(3), (double)(601)), TICK_TIME_UP);
   EXPECT_EQ(DayMinutesToRecord(0, 601), 10);
 }
 
@@ -511,7 +512,7 @@ TEST(DayMinutes, LeftAsTheSupervisorShowsThem) {
   };
   for (const auto& c : aCases) {
     SCOPED_TRACE(testing::Message() << c.nLength << " - " << c.nElapsed);
-    EXPECT_EQ(DayMinutesLeft(c.nLength, c.nElapsed), c.nExpected);
+    EXPECT_EQ(MinutesLeft((double)c.nLength, c.nElapsed), c.nExpected);
   }
 }
 
