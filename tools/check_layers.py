@@ -21,9 +21,18 @@ BELOW = {
     # The configuration checker, a program of its own beside the guard:
     # only the portable layers.
     "verif": ["config", "profile", "common"],
+    # The pipe's messages, which the service and its window share: of
+    # common only the message codes (see COMMON_ONLY).
+    "protocol": ["common"],
 }
+# What a folder may include of common, when not all of it: the rest of
+# common needs the platform's headers.
+COMMON_ONLY = {"protocol": ("common/message_codes.h",)}
 # Built natively as well: their headers stand without the platform's.
-PORTABLE_HEADERS = ("profile/", "config/", "common/message_codes.h")
+PORTABLE_HEADERS = ("profile/", "config/", "protocol/",
+                    "common/message_codes.h")
+# Portable in every file, with no platform body of its own.
+PORTABLE_FILES = ("protocol/",)
 WINDOWS_HEADERS = ("windows.h", "shellapi.h", "winver.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
@@ -41,9 +50,14 @@ def faults_of(src, folder, name):
             top = target.split("/")[0] if "/" in target else None
             if top in BELOW and top != folder and top not in BELOW[folder]:
                 yield where + " lies above " + folder
-            if (relative.endswith(".h") and relative.startswith(
-                    PORTABLE_HEADERS) and target.lower() in WINDOWS_HEADERS):
-                yield where + " in a portable header"
+            if top == "common" and target not in COMMON_ONLY.get(
+                    folder, (target,)):
+                yield where + " is not among what " + folder + " may use"
+            portable = relative.startswith(PORTABLE_FILES) or (
+                relative.endswith(".h") and relative.startswith(
+                    PORTABLE_HEADERS))
+            if portable and target.lower() in WINDOWS_HEADERS:
+                yield where + " in a portable file"
 
 
 def main(src):
