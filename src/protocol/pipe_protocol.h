@@ -25,6 +25,11 @@
 #define PROTO_HEADER_SIZE 6
 #define PROTO_FRAME_MAX 1024  // the pipe's buffers hold one whole frame
 #define PROTO_PAYLOAD_MAX (PROTO_FRAME_MAX - PROTO_HEADER_SIZE)
+// The buffer to read one pipe message into: a message that fills it (or
+// does not fit, ERROR_MORE_DATA) is longer than any frame, and passed with
+// this length it is refused, never taken for a frame. A read of only
+// PROTO_FRAME_MAX bytes could take the start of a longer message for one.
+#define PROTO_READ_SIZE (PROTO_FRAME_MAX + 1)
 #define PROTO_TEXT_MAX 254   // as the guard's own name and password fields
 #define PROTO_TEXT_SIZE 255  // PROTO_TEXT_MAX and the terminator
 
