@@ -25,15 +25,18 @@ BELOW = {
     "ui": ["session", "core", "config", "profile", "common"],
     # The program: start, single instance, loop, forced shutdown.
     "app": ["ui", "session", "core", "config", "profile", "common"],
+    # The pipe's messages, which the service and its window share: of
+    # common only the message codes.
+    "protocol": ["common/message_codes.h"],
     # The configuration checker, a program of its own beside the guard:
     # only the portable layers.
     "verif": ["core", "config", "profile", "common"],
 }
 # Built natively as well: their headers stand without the platform's.
-PORTABLE_HEADERS = ("profile/", "config/", "core/", "common/message_codes.h",
-                    "common/end_outcome.h")
+PORTABLE_HEADERS = ("profile/", "config/", "core/", "protocol/",
+                    "common/message_codes.h", "common/end_outcome.h")
 # Portable in every file, with no platform body of its own.
-PORTABLE_FOLDERS = ("core/",)
+PORTABLE_FOLDERS = ("core/", "protocol/")
 WINDOWS_HEADERS = ("windows.h", "shellapi.h", "winver.h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
