@@ -63,6 +63,8 @@ struct GuardState {
   int nEndPhase;                   // END_RUNNING, END_COUNTDOWN, END_DONE
   EndOutcome end;                  // decided when the end begins
   EndOutcome* pHandOver;           // where the program wants it, or null
+  int bTipMinutes;                 // the tray tip shows the minutes left
+  int nTipMinutes;                 // the figure it shows
 };
 
 // Views of the window's record, for the interfaces that name them; null

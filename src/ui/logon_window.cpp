@@ -118,6 +118,12 @@ static INT_PTR OnCreate(HWND hWnd, LPARAM lParam) {
   return TRUE;
 }
 
+// The tray tip's minutes, counted as the supervisor window counts them.
+static void ShowMinutesLeft(GuardState* pState) {
+  double dLimit = SessionLimitSeconds(pState, pState->pConfig);
+  ShowMinutesInTip(pState, MinutesLeft(dLimit, pState->dElapsed));
+}
+
 static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
   ShowWindow(hWnd, SW_HIDE);
   GetDlgItemTextA(hWnd, IDC_LOGON_PASSWORD, pState->szPassword,
@@ -126,6 +132,7 @@ static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
   if (nCode == MSG_OK) {
     // Hidden for the rest of the run; the icon stops blinking.
     SetTrayIcon(&nidTray, IDI_GUARD);
+    ShowMinutesLeft(pState);
     return;
   }
   if (nCode == MSG_REFUSED) {
@@ -179,7 +186,9 @@ static INT_PTR OnTimer(HWND hWnd, WPARAM wParam) {
   if (pState == NULL || pState->nEndPhase != END_RUNNING ||
       wParam != pState->pTimer->nTimerId)
     return TRUE;
-  switch (EvaluateTick(pState, pState->pConfig)) {
+  TickVerdict wVerdict = EvaluateTick(pState, pState->pConfig);
+  if (pState->bLoggedOn) ShowMinutesLeft(pState);
+  switch (wVerdict) {
     case TICK_LOGON_EXPIRED:
     case TICK_TIME_UP:
       EndGuard(hWnd);
