@@ -325,8 +325,8 @@ TEST_F(ProfileWrite, SeveralKeysGiveWhatOneWriteOfEachGives) {
   }
 }
 
-// The shape by hand for the two writes the guard makes of an account's
-// day, so that a fault shared with the single write shows too.
+// The shape by hand for an account's two keys written at once, so that a
+// fault shared with the single write shows too.
 TEST_F(ProfileWrite, SeveralKeysInAPresentAndAnAbsentSection) {
   WriteFileBytes(sPath, "[A]\n  LogDate = 1\nX=2\n[B]\nY=3\n");
   std::vector<ProfileKeyValue> listKeys = {{"TimeUsed", "25"},
