@@ -12,7 +12,6 @@ struct GuardState;  // the loaders take it by convention and never use it
 #define CFG_WORK_SIZE 260      // value and section-list buffers of the loaders
 #define CFG_PATH_SIZE 260      // the configuration file's path
 #define CFG_MAX_USERS 16       // slots of the account table
-#define CFG_FORCE_TIME_MAX 600 // seconds: the latest forced shutdown
 #define CFG_FILE_NAME "tolvek.ini"
 #define CFG_DATE_FORMAT "%d/%m/%y"
 // The account load splits the list of section names at these, and the
@@ -53,6 +52,7 @@ void FreeGuardConfig(GuardConfig* pConfig);
 // Frees every account of the table and leaves it empty.
 void FreeUserAccounts(GuardConfig* pConfig);
 
+// Both loads read the keys as the table of config_keys.h says.
 // Reads "Comment" and "Security": 0, or MessageCode 3, 4, 5 or 6.
 int LoadGuardConfig(GuardState* pState, GuardConfig* pConfig);
 // Rebuilds the account table from the sections after "Users": 0, or

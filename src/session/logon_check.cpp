@@ -3,7 +3,7 @@
 #include <string.h>
 #include "session/session.h"
 #include "config/config.h"
-#include "profile/profile.h"
+#include "config/account_store.h"
 #include "config/local_date.h"
 #include "common/message_codes.h"
 
@@ -19,8 +19,7 @@ int ResetTimeUsed(GuardState* pState, GuardConfig* pConfig) {
   char szPath[CFG_PATH_SIZE];
   BuildConfigPath(szPath);
   // A file that cannot be written must not keep the user out.
-  ProfileWriteInt(pConfig->pUsers[pState->nUser]->szName, "TimeUsed", 0,
-                  szPath);
+  StoreTimeUsed(szPath, pConfig->pUsers[pState->nUser]->szName, 0);
   return 1;
 }
 

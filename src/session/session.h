@@ -23,7 +23,7 @@ int32_t GuardNow(void);
 int CheckLogon(GuardState* pState, GuardConfig* pConfig);
 // Index of the account matching the typed name and password, or -1.
 int FindAccount(GuardState* pState, GuardConfig* pConfig);
-// Writes "TimeUsed" 0 for the account nUser; returns 1.
+// Writes the used minutes 0 for the account nUser; returns 1.
 int ResetTimeUsed(GuardState* pState, GuardConfig* pConfig);
 
 // Judges one tick of the session timer.

@@ -3,7 +3,7 @@
 #include <time.h>
 #include "session/session.h"
 #include "config/config.h"
-#include "profile/profile.h"
+#include "config/account_store.h"
 #include "config/local_date.h"
 
 static int32_t SystemClock(void) { return (int32_t)time(NULL); }
@@ -36,7 +36,6 @@ int SaveSessionTime(GuardState* pState, GuardConfig* pConfig) {
   char szDate[SESSION_SAVE_DATE_SIZE];
   FormatLocalDate(pConfig->tLoaded, szDate, sizeof szDate);
   const char* szSection = pConfig->pUsers[pState->nUser]->szName;
-  ProfileWriteInt(szSection, "TimeUsed", nMinutes, szPath);
-  ProfileWriteString(szSection, "LogDate", szDate, szPath);
+  StoreAccountDay(szPath, szSection, nMinutes, szDate);
   return 1;
 }
