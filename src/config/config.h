@@ -4,6 +4,7 @@
 #define TOLVEK_CONFIG_H
 
 #include <stdint.h>
+#include "profile/profile.h"
 
 struct GuardState;  // the loaders take it by convention and never use it
 
@@ -21,12 +22,29 @@ struct GuardState;  // the loaders take it by convention and never use it
 // The shutdown countdown never runs longer, whatever "EndTime" says.
 #define COUNTDOWN_MAX_MS 30000
 
+// The slots of an account's days, counted as SYSTEMTIME counts them: 0 is
+// Sunday, 6 Saturday, and DAY_EVERY the every-day keys.
+#define DAY_WEEKDAYS 7
+#define DAY_EVERY 7
+#define DAY_SLOTS 8
+#define DAY_HOURS_TEXT_SIZE PROFILE_LINE_SIZE  // a value never outgrows its line
+
+// What an account's section sets for its days, as its loader read them;
+// used by the day's-time mode only.
+struct AccountDays {
+  int anMinutes[DAY_SLOTS];   // "TimeAllowed" in DAY_EVERY, the weekday keys
+  int abMinutesSet[DAY_SLOTS]; // the weekday's key is in the section
+                               // (DAY_EVERY is taken whatever it says)
+  char aszHours[DAY_SLOTS][DAY_HOURS_TEXT_SIZE];  // empty: no such key
+};
+
 struct UserAccount {
   char szName[CFG_TEXT_SIZE];
   char szPassword[CFG_TEXT_SIZE];
   double dTimeAllowed;  // minutes
   double dTimeUsed;     // minutes
   char szLogDate[CFG_LOGDATE_SIZE];
+  AccountDays days;     // the day's-time keys
 };
 
 struct GuardConfig {
@@ -43,6 +61,7 @@ struct GuardConfig {
   UserAccount* pUsers[CFG_MAX_USERS];
   int16_t nUsers;
   int32_t tLoaded;        // calendar time of the last load or logon
+  int bPerDay;            // [Security] PerDay=1: the day's time
 };
 
 // A zero-filled record with an empty account table, or null.

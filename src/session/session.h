@@ -31,8 +31,15 @@ TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig);
 // How long the logged-on session may last, in seconds.
 double SessionLimitSeconds(const GuardState* pState,
                            const GuardConfig* pConfig);
-// Writes the session's minutes and the logon date; returns 1.
+// Writes the session's minutes and the logon date; returns 1. In the day's
+// time the minutes are the day's.
 int SaveSessionTime(GuardState* pState, GuardConfig* pConfig);
+// The day's time: writes nMinutes and the logon's date for the logged-on
+// account; the store's result (PROFILE_WRITE_DONE when written).
+int RecordDay(GuardState* pState, GuardConfig* pConfig, int nMinutes);
+// The day's time: records the day's minutes when the figure changed since
+// the last try; nothing in the default mode.
+void RecordMinute(GuardState* pState, GuardConfig* pConfig);
 
 // The start of the end, decided once: the outcome, and on the shutdown
 // path the session saved and its timer stopped. Either record may be
