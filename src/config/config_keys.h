@@ -66,7 +66,8 @@ typedef struct CfgKey {
 
 // The rows in the order the loaders read them, which decides the code of a
 // file with several faults: "Comment", then "Security", then an account's
-// keys. The account store reads the day's rows after the account's others.
+// keys. The account store reads the day's rows after the account's others,
+// so they stand last.
 extern const CfgKey aCfgKeys[];
 extern const int nCfgKeys;
 

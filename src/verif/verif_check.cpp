@@ -497,11 +497,12 @@ static void CheckFirstWord(CheckRun* pRun, const char* szSection,
                szKey, Shown(pKey->szValue, szA), Shown(szWord, szB));
 }
 
-// The integer settings: the rows of "Comment" and "Security" that are
-// neither texts nor an account's.
-static int IsSettingInteger(const CfgKey* pKey) {
+// An integer setting: a row of "Comment" or "Security" that is no text,
+// whose absence is the ordinary case (bOptional) or not.
+static int IsSettingInteger(const CfgKey* pKey, int bOptional) {
   return pKey->szSection != NULL && pKey->nKind != CFG_KIND_FIRST_WORD &&
-         pKey->nKind != CFG_KIND_TEXT;
+         pKey->nKind != CFG_KIND_TEXT &&
+         !(pKey->nFlags & CFG_KEY_OPTIONAL) == !bOptional;
 }
 
 // An integer setting as the guard reads it, with the findings on its text
@@ -554,7 +555,7 @@ static void CheckKept(CheckRun* pRun, const CfgKey* pKey, int nRead) {
   }
 }
 
-static void CheckSettings(CheckRun* pRun) {
+static void CheckFirstWords(CheckRun* pRun) {
   for (int i = 0; i < nCfgKeys; i++) {
     const CfgKey* pKey = &aCfgKeys[i];
     if (pKey->szSection == NULL || pKey->nKind != CFG_KIND_FIRST_WORD)
@@ -563,26 +564,29 @@ static void CheckSettings(CheckRun* pRun) {
                    (pKey->nFlags & CFG_KEY_TYPED) ? GRADE_WARNING
                                                   : GRADE_REMARK);
   }
+}
+
+// The text of each integer and what the guard kept of it, once read; the
+// optional ones last, their absence untold.
+static void CheckSettingIntegers(CheckRun* pRun) {
   for (int i = 0; i < nCfgKeys; i++)
-    if (IsSettingInteger(&aCfgKeys[i]) &&
-        !(aCfgKeys[i].nFlags & CFG_KEY_OPTIONAL))
-      CheckSettingInt(pRun, &aCfgKeys[i]);
-  // What the guard kept, for the settings it read; then the optional ones.
+    if (IsSettingInteger(&aCfgKeys[i], 0)) CheckSettingInt(pRun, &aCfgKeys[i]);
   for (int i = 0; i < nCfgKeys; i++) {
     const CfgKey* pKey = &aCfgKeys[i];
-    if (!IsSettingInteger(pKey) || (pKey->nFlags & CFG_KEY_OPTIONAL) ||
-        !SettingWasRead(pRun, pKey))
-      continue;
+    if (!IsSettingInteger(pKey, 0) || !SettingWasRead(pRun, pKey)) continue;
     CheckKept(pRun, pKey,
               ProfileGetInt(pKey->szSection, pKey->szKey,
                             CfgKeyDefault(pKey, pRun->pConfig), pRun->szPath));
   }
   for (int i = 0; i < nCfgKeys; i++) {
     const CfgKey* pKey = &aCfgKeys[i];
-    if (IsSettingInteger(pKey) && (pKey->nFlags & CFG_KEY_OPTIONAL) &&
-        SettingWasRead(pRun, pKey))
+    if (IsSettingInteger(pKey, 1) && SettingWasRead(pRun, pKey))
       CheckKept(pRun, pKey, CheckSettingInt(pRun, pKey));
   }
+}
+
+// Settings that the guard reads as they are, with an outcome to tell.
+static void CheckSettingOutcomes(CheckRun* pRun) {
   GuardConfig* pConfig = pRun->pConfig;
   if (SettingWasRead(pRun, FindCfgKey(SECTION_SECURITY, KEY_TESTS)) &&
       pConfig->nTests < 0)
@@ -594,6 +598,12 @@ static void CheckSettings(CheckRun* pRun) {
     AddFinding(pRun->pReport, GRADE_ERROR,
                LineOf(KeyLine(pRun, SECTION_SECURITY, KEY_TIME_FOR_LOG)),
                TX_FORLOG_ZERO);
+}
+
+static void CheckSettings(CheckRun* pRun) {
+  CheckFirstWords(pRun);
+  CheckSettingIntegers(pRun);
+  CheckSettingOutcomes(pRun);
 }
 
 /* ---- accounts ---- */
