@@ -81,6 +81,8 @@ int ReadAccount(UserAccount* pUser, const char* szName, const char* szPath) {
   CfgCopyText(pUser->szName, szName, CFG_TEXT_SIZE);
   int nCode = ReadCfgKeys(szName, CFG_KEY_DAY, 0, pUser, szPath);
   if (nCode != MSG_OK) return nCode;
+  // The every-day slot of the day's time is "TimeAllowed" itself.
+  pUser->days.anMinutes[DAY_EVERY] = (int)pUser->dTimeAllowed;
   return ReadAccountDay(pUser, szName, szPath);
 }
 

@@ -11,6 +11,14 @@
 
 #define SETTING(field) offsetof(GuardConfig, field), sizeof(GuardConfig::field)
 #define ACCOUNT(field) offsetof(UserAccount, field), sizeof(UserAccount::field)
+// A weekday's minutes and hours, slot 0 Sunday to 6 Saturday, and the
+// every-day hours; the minutes default to "TimeAllowed".
+#define DAY_MINUTES(key, slot)                                              \
+  {NULL, key, CFG_KIND_DAY_MINUTES, 30, KEY_TIME_ALLOWED, slot, 0, MSG_OK,  \
+   CFG_KEY_OPTIONAL | CFG_KEY_PER_DAY, ACCOUNT(days)}
+#define DAY_HOURS(key, slot)                                                \
+  {NULL, key, CFG_KIND_DAY_HOURS, 0, NULL, slot, 0, MSG_OK,                 \
+   CFG_KEY_OPTIONAL | CFG_KEY_PER_DAY, ACCOUNT(days)}
 
 // section, key, kind, default, default key, min, max, missing code, flags,
 // field
@@ -35,10 +43,29 @@ const CfgKey aCfgKeys[] = {
      MSG_OK, CFG_KEY_OPTIONAL, SETTING(nForceTime)},
     {SECTION_SECURITY, KEY_UNIVERSAL, CFG_KIND_FIRST_WORD, 0, NULL, 0, 0,
      MSG_NO_UNIVERSAL, CFG_KEY_TYPED, SETTING(szUniversal)},
+    // Only 1 turns the day's time on: files written before it keep their
+    // meaning.
+    {SECTION_SECURITY, KEY_PER_DAY, CFG_KIND_FLAG, 0, NULL, 0, 0, MSG_OK,
+     CFG_KEY_OPTIONAL, SETTING(bPerDay)},
     {NULL, KEY_PASSWORD, CFG_KIND_TEXT, 0, NULL, 0, 0, MSG_NO_PASSWORD,
      CFG_KEY_TYPED, ACCOUNT(szPassword)},
     {NULL, KEY_TIME_ALLOWED, CFG_KIND_MINUTES, 30, NULL, 0, 0, MSG_OK, 0,
      ACCOUNT(dTimeAllowed)},
+    DAY_MINUTES(KEY_TIME_SUNDAY, 0),
+    DAY_MINUTES(KEY_TIME_MONDAY, 1),
+    DAY_MINUTES(KEY_TIME_TUESDAY, 2),
+    DAY_MINUTES(KEY_TIME_WEDNESDAY, 3),
+    DAY_MINUTES(KEY_TIME_THURSDAY, 4),
+    DAY_MINUTES(KEY_TIME_FRIDAY, 5),
+    DAY_MINUTES(KEY_TIME_SATURDAY, 6),
+    DAY_HOURS(KEY_HOURS, DAY_EVERY),
+    DAY_HOURS(KEY_HOURS_SUNDAY, 0),
+    DAY_HOURS(KEY_HOURS_MONDAY, 1),
+    DAY_HOURS(KEY_HOURS_TUESDAY, 2),
+    DAY_HOURS(KEY_HOURS_WEDNESDAY, 3),
+    DAY_HOURS(KEY_HOURS_THURSDAY, 4),
+    DAY_HOURS(KEY_HOURS_FRIDAY, 5),
+    DAY_HOURS(KEY_HOURS_SATURDAY, 6),
     {NULL, KEY_TIME_USED, CFG_KIND_MINUTES, 0, NULL, 0, 0, MSG_OK, CFG_KEY_DAY,
      ACCOUNT(dTimeUsed)},
     // The guard writes 8-character dates, so a longer one cut to the field
@@ -84,6 +111,10 @@ long CfgKeyStored(const CfgKey* pKey, const void* pRecord) {
       return *(const uint16_t*)pField;
     case CFG_KIND_MINUTES:
       return (long)*(const double*)pField;
+    case CFG_KIND_FLAG:
+      return *(const int*)pField;
+    case CFG_KIND_DAY_MINUTES:
+      return ((const AccountDays*)pField)->anMinutes[pKey->nMin];
     default:
       return 0;
   }
@@ -116,7 +147,29 @@ static void KeepInteger(const CfgKey* pKey, int nValue, void* pField) {
     case CFG_KIND_MINUTES:
       *(double*)pField = nValue;
       break;
+    case CFG_KIND_FLAG:
+      *(int*)pField = nValue == 1;
+      break;
+    case CFG_KIND_DAY_MINUTES:
+      ((AccountDays*)pField)->anMinutes[pKey->nMin] = nValue;
+      break;
   }
+}
+
+// A weekday's minutes count only where the section sets them; elsewhere
+// the every-day "TimeAllowed" decides.
+static int ReadDayKey(const CfgKey* pKey, const char* szSection,
+                      AccountDays* pDays, const char* szPath) {
+  char szValue[CFG_WORK_SIZE];
+  int bPresent = ProfileGetString(szSection, pKey->szKey, NULL, szValue,
+                                  CFG_WORK_SIZE, szPath) != 0;
+  if (pKey->nKind == CFG_KIND_DAY_HOURS) {
+    CfgCopyText(pDays->aszHours[pKey->nMin], bPresent ? szValue : "",
+                sizeof pDays->aszHours[pKey->nMin]);
+    return MSG_OK;
+  }
+  pDays->abMinutesSet[pKey->nMin] = bPresent;
+  return MSG_OK;
 }
 
 int ReadCfgKey(const CfgKey* pKey, const char* szAccount, void* pRecord,
@@ -135,6 +188,15 @@ int ReadCfgKey(const CfgKey* pKey, const char* szAccount, void* pRecord,
                             CFG_WORK_SIZE, szPath))
         return pKey->nMissingCode;
       CfgCopyText((char*)pField, szValue, pKey->nSize);
+      return MSG_OK;
+    case CFG_KIND_DAY_HOURS:
+      return ReadDayKey(pKey, szSection, (AccountDays*)pField, szPath);
+    case CFG_KIND_DAY_MINUTES:
+      ReadDayKey(pKey, szSection, (AccountDays*)pField, szPath);
+      KeepInteger(pKey,
+                  ProfileGetInt(szSection, pKey->szKey,
+                                CfgKeyDefault(pKey, pRecord), szPath),
+                  pField);
       return MSG_OK;
     default:
       KeepInteger(pKey,

@@ -23,6 +23,23 @@
 #define KEY_TIME_ALLOWED "TimeAllowed"
 #define KEY_TIME_USED "TimeUsed"
 #define KEY_LOG_DATE "LogDate"
+// The day's time.
+#define KEY_PER_DAY "PerDay"
+#define KEY_HOURS "Hours"
+#define KEY_TIME_SUNDAY "TimeSunday"
+#define KEY_TIME_MONDAY "TimeMonday"
+#define KEY_TIME_TUESDAY "TimeTuesday"
+#define KEY_TIME_WEDNESDAY "TimeWednesday"
+#define KEY_TIME_THURSDAY "TimeThursday"
+#define KEY_TIME_FRIDAY "TimeFriday"
+#define KEY_TIME_SATURDAY "TimeSaturday"
+#define KEY_HOURS_SUNDAY "HoursSunday"
+#define KEY_HOURS_MONDAY "HoursMonday"
+#define KEY_HOURS_TUESDAY "HoursTuesday"
+#define KEY_HOURS_WEDNESDAY "HoursWednesday"
+#define KEY_HOURS_THURSDAY "HoursThursday"
+#define KEY_HOURS_FRIDAY "HoursFriday"
+#define KEY_HOURS_SATURDAY "HoursSaturday"
 
 // How a value is read and kept in its field.
 enum CfgKind {
@@ -36,7 +53,13 @@ enum CfgKind {
                         // nMin is nMin, above nMax is nMax, never a wrap
   CFG_KIND_TEXT,        // the whole value, cut to its field; missing only
                         // when the key is absent
-  CFG_KIND_MINUTES      // integer, as a double
+  CFG_KIND_MINUTES,     // integer, as a double
+  CFG_KIND_FLAG,        // integer: 1 sets the int field, anything else
+                        // (absent included) clears it
+  CFG_KIND_DAY_MINUTES, // integer: the minutes of the weekday slot nMin of
+                        // the account's days, noted as set when present
+  CFG_KIND_DAY_HOURS    // text, the allowed hours of the weekday slot nMin
+                        // of the account's days; absent is empty
 };
 
 // What the guard and the checker make of a key, besides its kind.
@@ -44,6 +67,7 @@ enum CfgKind {
 #define CFG_KEY_TYPED 2u     // typed at the logon: a changed byte locks out
 #define CFG_KEY_DAY 4u       // the account's day, written back by the guard:
                              // read and written by the account store alone
+#define CFG_KEY_PER_DAY 8u   // read always, used only in the day's time
 
 // One key. The integer kinds take nDefault when the key is absent or not
 // a whole number; a default that is another key's value names that key in
@@ -57,7 +81,8 @@ typedef struct CfgKey {
   int nKind;                 // CFG_KIND_...
   int nDefault;
   const char* szDefaultKey;  // null, or the key whose value is the default
-  int nMin, nMax;            // CFG_KIND_CAPPED: the range kept
+  int nMin, nMax;            // CFG_KIND_CAPPED: the range kept; the day
+                             // kinds: nMin is the weekday slot
   int nMissingCode;          // MessageCode of a missing text, else 0
   unsigned nFlags;           // CFG_KEY_...
   size_t nOffset;            // its field in GuardConfig (settings) or

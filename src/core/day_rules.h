@@ -24,7 +24,7 @@ int MomentSecondOfDay(const LocalMoment* pMoment);
 
 // The keys of a slot: "TimeSunday" to "TimeSaturday" and "HoursSunday" to
 // "HoursSaturday" for 0 to 6, "TimeAllowed" and "Hours" for DAY_EVERY;
-// null for any other number. The only place these names are spelt.
+// null for any other number (spelt once, in the key table's header).
 const char* DayTimeKey(int nSlot);
 const char* DayHoursKey(int nSlot);
 

@@ -4,6 +4,7 @@
 #include "config_fixture.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,9 +26,25 @@ const SchemaLine kFullFile[] = {
     {"Comment", "Version", "1.0"},       {"Security", "Tests", "5"},
     {"Security", "TimeWarning", "4"},    {"Security", "TimeForLog", "60"},
     {"Security", "EndTime", "20"},       {"Security", "ForceTime", "90"},
-    {"Security", "Universal", "sesame"}, {nullptr, "Password", "pw"},
+    {"Security", "Universal", "sesame"}, {"Security", "PerDay", "1"},
+    {nullptr, "Password", "pw"},
     {nullptr, "TimeAllowed", "45"},      {nullptr, "TimeUsed", "12"},
     {nullptr, "LogDate", "21/12/26"},
+    {nullptr, "TimeSunday", "50"},
+    {nullptr, "TimeMonday", "51"},
+    {nullptr, "TimeTuesday", "52"},
+    {nullptr, "TimeWednesday", "53"},
+    {nullptr, "TimeThursday", "54"},
+    {nullptr, "TimeFriday", "55"},
+    {nullptr, "TimeSaturday", "56"},
+    {nullptr, "Hours", "16:00-19:00"},
+    {nullptr, "HoursSunday", "08:00-09:00"},
+    {nullptr, "HoursMonday", "08:00-09:00"},
+    {nullptr, "HoursTuesday", "08:00-09:00"},
+    {nullptr, "HoursWednesday", "08:00-09:00"},
+    {nullptr, "HoursThursday", "08:00-09:00"},
+    {nullptr, "HoursFriday", "08:00-09:00"},
+    {nullptr, "HoursSaturday", "08:00-09:00"},
 };
 
 // The file with every line of kFullFile but the one of szLeftOut.
@@ -86,16 +103,98 @@ const WithoutKey kWithout[] = {
     {"TimeUsed", MSG_OK,
      [](const GuardConfig*, const UserAccount* u) { return u->dTimeUsed; }},
     {"LogDate", MSG_NO_LOGDATE, nullptr},
+    {"PerDay", MSG_OK,
+     [](const GuardConfig* p, const UserAccount*) {
+       return (double)p->bPerDay;
+     }},
+    {"TimeSunday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[0] + 1000 * u->days.abMinutesSet[0];
+     }},
+    {"TimeMonday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[1] + 1000 * u->days.abMinutesSet[1];
+     }},
+    {"TimeTuesday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[2] + 1000 * u->days.abMinutesSet[2];
+     }},
+    {"TimeWednesday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[3] + 1000 * u->days.abMinutesSet[3];
+     }},
+    {"TimeThursday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[4] + 1000 * u->days.abMinutesSet[4];
+     }},
+    {"TimeFriday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[5] + 1000 * u->days.abMinutesSet[5];
+     }},
+    {"TimeSaturday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)u->days.anMinutes[6] + 1000 * u->days.abMinutesSet[6];
+     }},
+    {"Hours", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[DAY_EVERY]);
+     }},
+    {"HoursSunday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[0]);
+     }},
+    {"HoursMonday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[1]);
+     }},
+    {"HoursTuesday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[2]);
+     }},
+    {"HoursWednesday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[3]);
+     }},
+    {"HoursThursday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[4]);
+     }},
+    {"HoursFriday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[5]);
+     }},
+    {"HoursSaturday", MSG_OK,
+     [](const GuardConfig*, const UserAccount* u) {
+       return (double)strlen(u->days.aszHours[6]);
+     }},
 };
 
 // The defaults by hand: Tests 3, TimeWarning 3, TimeForLog 30, EndTime 30
-// seconds, ForceTime never, TimeAllowed 30 minutes, TimeUsed 0.
+// seconds, ForceTime never, TimeAllowed 30 minutes, TimeUsed 0; the day's
+// time off; a weekday's minutes those of "TimeAllowed" (45 in this file),
+// not noted as set; no hours.
 const struct {
   const char* szKey;
   double dDefault;
 } kDefaults[] = {{"Tests", 3},     {"TimeWarning", 3}, {"TimeForLog", 30},
                  {"EndTime", 30000}, {"ForceTime", 0},   {"TimeAllowed", 30},
-                 {"TimeUsed", 0}};
+                 {"TimeUsed", 0}, {"PerDay", 0},
+                 {"TimeSunday", 45},
+                 {"TimeMonday", 45},
+                 {"TimeTuesday", 45},
+                 {"TimeWednesday", 45},
+                 {"TimeThursday", 45},
+                 {"TimeFriday", 45},
+                 {"TimeSaturday", 45},
+                 {"Hours", 0},
+                 {"HoursSunday", 0},
+                 {"HoursMonday", 0},
+                 {"HoursTuesday", 0},
+                 {"HoursWednesday", 0},
+                 {"HoursThursday", 0},
+                 {"HoursFriday", 0},
+                 {"HoursSaturday", 0},
+};
 
 const WithoutKey* ExpectedWithout(const char* szKey) {
   for (const WithoutKey& row : kWithout)
@@ -167,6 +266,26 @@ TEST_F(ConfigKeysTest, ADefaultTakenFromAnotherKeyFollowsIt) {
     ASSERT_EQ(ReadCfgKey(pAllowed, "paul", &user, sPath.c_str()), MSG_OK);
     ASSERT_EQ(ReadCfgKey(&weekday, "paul", &user, sPath.c_str()), MSG_OK);
     EXPECT_EQ(user.dTimeUsed, row.dMonday);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Only 1 turns the day's time on: a file written before it, or with any
+// other value, keeps its meaning.
+TEST_F(ConfigKeysTest, OnlyOneTurnsTheDaysTimeOn) {
+  const struct {
+    const char* szLine;
+    int bPerDay;
+  } rows[] = {{"PerDay=1\n", 1}, {"", 0},           {"PerDay=0\n", 0},
+              {"PerDay=2\n", 0}, {"PerDay=-1\n", 0}, {"PerDay=oui\n", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.szLine);
+    WriteIni(GoodComment() + "[Security]\nUniversal=u\n" + row.szLine);
+    ASSERT_EQ(LoadGuardConfig(nullptr, pConfig), MSG_OK);
+    EXPECT_EQ(pConfig->bPerDay, row.bPerDay);
   }
 }
 
