@@ -117,7 +117,7 @@ void PlanAccountLogon(const AccountDays* pDays, int nUsedToday,
 // with the plan's length: the day's date is not looked at, so a session
 // keeps its length past midnight.
 
-// "TimeUsed" to write during or at the end of a session: the used minutes
+// The used minutes to write during or at the end of a session: those
 // at its logon (below 0 counts as 0) and the whole minutes elapsed; a clock
 // moved back before the logon adds none and takes none back.
 int DayMinutesToRecord(int nUsedAtLogon, int64_t nElapsedSeconds);

@@ -27,7 +27,7 @@ struct LogonVerdict {
   int nUser;      // the matched account, -1 when none
   int bCounted;   // the attempt counts: nAttempts goes up by one
   int bReleased;  // the universal password was typed
-  int bNewDay;    // the account's day starts again: "TimeUsed" back to 0
+  int bNewDay;    // a new day for the account: its minutes back to 0
   double dLimitSeconds;  // accepted: how long the session may last
   int nUsedToday;        // accepted: the day's minutes used before it
   int nNextStart;        // MSG_NEXT_HOURS: the next period's start minute
