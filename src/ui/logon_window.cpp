@@ -7,6 +7,7 @@
 #include <string.h>
 #include "resource.h"
 #include "session/session.h"
+#include "core/day_rules.h"
 #include "ui/aux_windows.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
@@ -140,7 +141,10 @@ static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
     if (GuardOf(hWnd) != NULL) ShowWindow(hWnd, SW_SHOWNORMAL);
     return;
   }
-  ShowMessage(hWnd, (unsigned)nCode);
+  // Refused for the day (or the hour): its message, then the end.
+  char szNext[DAY_CLOCK_TEXT_SIZE];
+  FormatDayClock(pState->nNextStart, szNext, sizeof szNext);
+  ShowMessageWith(hWnd, (unsigned)nCode, szNext);
   EndGuard(hWnd);
 }
 
@@ -187,7 +191,10 @@ static INT_PTR OnTimer(HWND hWnd, WPARAM wParam) {
       wParam != pState->pTimer->nTimerId)
     return TRUE;
   TickVerdict wVerdict = EvaluateTick(pState, pState->pConfig);
-  if (pState->bLoggedOn) ShowMinutesLeft(pState);
+  if (pState->bLoggedOn) {
+    RecordMinute(pState, pState->pConfig);
+    ShowMinutesLeft(pState);
+  }
   switch (wVerdict) {
     case TICK_LOGON_EXPIRED:
     case TICK_TIME_UP:
@@ -225,6 +232,19 @@ static INT_PTR OnTrayNotify(HWND hWnd) {
   return TRUE;
 }
 
+// The user's own shutdown, restart or sign-out: in the day's time the
+// minutes are written before Windows gets its answer (which is yes: the
+// guard never refuses), and again when the session ends.
+static INT_PTR OnEndingSession(HWND hWnd) {
+  GuardState* pState = GuardOf(hWnd);
+  if (pState != NULL && pState->pConfig != NULL && pState->bLoggedOn &&
+      pState->pConfig->bPerDay && pState->nEndPhase == END_RUNNING) {
+    pState->dElapsed = ElapsedSeconds(pState->tLogon, GuardNow());
+    SaveSessionTime(pState, pState->pConfig);
+  }
+  return FALSE;
+}
+
 static INT_PTR OnClose(HWND hWnd) {
   EndGuard(hWnd);
   Shell_NotifyIconA(NIM_DELETE, &nidTray);
@@ -259,6 +279,9 @@ INT_PTR CALLBACK LogonDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
       // Any program on the desktop can send it: only the supervisor
       // window's own result releases the guard.
       return TRUE;
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+      return OnEndingSession(hWnd);
     case WM_CLOSE:
       return OnClose(hWnd);
     case WM_DESTROY:

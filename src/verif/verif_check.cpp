@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include "config/config.h"
+#include "config/config_keys.h"
 #include "config/current_dir.h"
 #include "config/local_date.h"
 #include "profile/profile.h"
@@ -23,25 +24,15 @@
 #define SHOWN_SIZE 200         // a name or value quoted in a finding
 #define MAX_READ_BYTES (4L * 1024 * 1024)  // more is no configuration file
 
+// SEC_OTHER: an account, or a section the guard does not know. The keys
+// the guard reads in each are the rows of the key table (config_keys.h):
+// a new key gets its row there, and here only the checks and words of its
+// own.
 enum SectionKind { SEC_OTHER, SEC_COMMENT, SEC_SECURITY, SEC_USERS };
 
-struct KnownKey {
-  const char* szName;
-  int nSection;  // SEC_COMMENT, SEC_SECURITY, or SEC_OTHER for accounts
-};
-
-// Every key the guard reads. A new [Security] key gets its line here, its
-// checks in CheckSettings and its words in SummarizeSettings.
-static const KnownKey aKnownKeys[] = {
-    {"Author", SEC_COMMENT},      {"Date", SEC_COMMENT},
-    {"Version", SEC_COMMENT},     {"Tests", SEC_SECURITY},
-    {"TimeWarning", SEC_SECURITY}, {"TimeForLog", SEC_SECURITY},
-    {"EndTime", SEC_SECURITY},    {"Universal", SEC_SECURITY},
-    {"ForceTime", SEC_SECURITY},
-    {"Password", SEC_OTHER},      {"TimeAllowed", SEC_OTHER},
-    {"TimeUsed", SEC_OTHER},      {"LogDate", SEC_OTHER},
-};
-static const char* const aszKnownSections[] = {"Comment", "Security", "Users"};
+static const char* const aszKnownSections[] = {SECTION_COMMENT,
+                                               SECTION_SECURITY,
+                                               CFG_USERS_MARKER};
 
 #define COUNT_OF(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
@@ -109,28 +100,49 @@ static int SameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The known name nearest to szName among aszNames: equal but for case, or
-// at most two letters apart (one for short names); null when none.
+// A known name nearer to szName than *pnBest: equal but for case, or at
+// most two letters apart (one for short names). The first of equals wins.
+static void ConsiderName(const char* szName, const char* szKnown,
+                         const char** pszBest, int* pnBest) {
+  int n = EditDistance(szName, szKnown);
+  int nLimit = strlen(szKnown) >= 5 ? 2 : 1;
+  if (n <= nLimit && n < *pnBest) {
+    *pnBest = n;
+    *pszBest = szKnown;
+  }
+}
+
+// The known name nearest to szName among aszNames, or null when none.
 static const char* Nearest(const char* szName, const char* const* aszNames,
                            int nNames) {
   const char* szBest = NULL;
   int nBest = 99;
-  for (int i = 0; i < nNames; i++) {
-    int n = EditDistance(szName, aszNames[i]);
-    int nLimit = strlen(aszNames[i]) >= 5 ? 2 : 1;
-    if (n <= nLimit && n < nBest) {
-      nBest = n;
-      szBest = aszNames[i];
-    }
-  }
+  for (int i = 0; i < nNames; i++)
+    ConsiderName(szName, aszNames[i], &szBest, &nBest);
   return szBest;
 }
 
 static int SectionKindOf(const char* szName) {
-  if (strcmp(szName, "Comment") == 0) return SEC_COMMENT;
-  if (strcmp(szName, "Security") == 0) return SEC_SECURITY;
-  if (strcmp(szName, "Users") == 0) return SEC_USERS;
+  if (strcmp(szName, SECTION_COMMENT) == 0) return SEC_COMMENT;
+  if (strcmp(szName, SECTION_SECURITY) == 0) return SEC_SECURITY;
+  if (strcmp(szName, CFG_USERS_MARKER) == 0) return SEC_USERS;
   return SEC_OTHER;
+}
+
+// Whether a row of the key table is read in a section of kind nKind.
+static int RowIsIn(const CfgKey* pKey, int nKind) {
+  if (pKey->szSection == NULL) return nKind == SEC_OTHER;
+  return SectionKindOf(pKey->szSection) == nKind;
+}
+
+// Whether a key line named pName (nLen bytes) holds a text that is typed
+// at the logon, whatever its section.
+static int IsTypedKey(const char* pName, size_t nLen) {
+  for (int i = 0; i < nCfgKeys; i++)
+    if ((aCfgKeys[i].nFlags & CFG_KEY_TYPED) &&
+        ProfileNameIs(pName, nLen, aCfgKeys[i].szKey))
+      return 1;
+  return 0;
 }
 
 /* ---- the file's bytes ---- */
@@ -165,8 +177,7 @@ static void CheckUtf8Line(CheckRun* pRun, const unsigned char* pStart,
   int bMatched = nKind == PROFILE_KIND_HEADER;
   if (!bMatched &&
       ProfileClassifyLine(szLine, PROFILE_VIEW_LOOKUP, &line) == PROFILE_KIND_KEY)
-    bMatched = ProfileNameIs(line.pName, line.nNameLen, "Password") ||
-               ProfileNameIs(line.pName, line.nNameLen, "Universal");
+    bMatched = IsTypedKey(line.pName, line.nNameLen);
   AddFinding(pRun->pReport, bMatched ? GRADE_ERROR : GRADE_WARNING, nLine,
              bMatched ? TX_UTF8_TYPED : TX_UTF8_TEXT);
 }
@@ -378,16 +389,15 @@ static void CheckOneKey(CheckRun* pRun, int nIndex) {
     AddFinding(pReport, GRADE_REMARK, pKey->nLine, TX_KEY_IN_USERS);
     return;
   }
-  const char* aszNames[COUNT_OF(aKnownKeys)];
-  int nNames = 0;
+  const char* szNear = NULL;
+  int nBest = 99;
   int bKnown = 0;
-  for (int i = 0; i < COUNT_OF(aKnownKeys); i++) {
-    if (aKnownKeys[i].nSection != nKind) continue;
-    aszNames[nNames++] = aKnownKeys[i].szName;
-    bKnown = bKnown || strcmp(aKnownKeys[i].szName, pKey->szName) == 0;
+  for (int i = 0; i < nCfgKeys; i++) {
+    if (!RowIsIn(&aCfgKeys[i], nKind)) continue;
+    ConsiderName(pKey->szName, aCfgKeys[i].szKey, &szNear, &nBest);
+    bKnown = bKnown || strcmp(aCfgKeys[i].szKey, pKey->szName) == 0;
   }
   if (!bKnown) {
-    const char* szNear = Nearest(pKey->szName, aszNames, nNames);
     if (szNear != NULL && SameIgnoringCase(szNear, pKey->szName))
       AddFinding(pReport, GRADE_WARNING, pKey->nLine, TX_KEY_CASE,
                  Shown(pKey->szName, szA), szNear);
@@ -463,12 +473,12 @@ static int CheckInteger(CheckRun* pRun, const char* szSection,
 }
 
 // A value kept in 16 bits that reads back otherwise.
-static void CheckStored(CheckRun* pRun, const char* szKey, int nRead,
+static void CheckStored(CheckRun* pRun, const CfgKey* pKey, int nRead,
                         long nStored) {
   if (nRead == nStored) return;
   AddFinding(pRun->pReport, GRADE_WARNING,
-             LineOf(KeyLine(pRun, "Security", szKey)), TX_INT_16_BITS, szKey,
-             nRead, nStored);
+             LineOf(KeyLine(pRun, pKey->szSection, pKey->szKey)),
+             TX_INT_16_BITS, pKey->szKey, nRead, nStored);
 }
 
 // The first-word texts: missing ones stop the guard, a cut one is told.
@@ -487,52 +497,113 @@ static void CheckFirstWord(CheckRun* pRun, const char* szSection,
                szKey, Shown(pKey->szValue, szA), Shown(szWord, szB));
 }
 
-// bOptional: a key whose absence is the ordinary case, not worth a word.
-static int CheckSecurityInt(CheckRun* pRun, const char* szKey, int nDefault,
-                            int bOptional) {
-  int nValue = ProfileGetInt("Security", szKey, nDefault, pRun->szPath);
-  if (!bOptional && KeyLine(pRun, "Security", szKey) == NULL)
-    AddFinding(pRun->pReport, GRADE_REMARK, 0, TX_INT_ABSENT, szKey, nDefault);
-  return CheckInteger(pRun, "Security", szKey, nDefault, nValue);
+// An integer setting: a row of "Comment" or "Security" that is no text,
+// whose absence is the ordinary case (bOptional) or not.
+static int IsSettingInteger(const CfgKey* pKey, int bOptional) {
+  return pKey->szSection != NULL && pKey->nKind != CFG_KIND_FIRST_WORD &&
+         pKey->nKind != CFG_KIND_TEXT &&
+         !(pKey->nFlags & CFG_KEY_OPTIONAL) == !bOptional;
+}
+
+// An integer setting as the guard reads it, with the findings on its text
+// and, unless its absence is the ordinary case, on its absence.
+static int CheckSettingInt(CheckRun* pRun, const CfgKey* pKey) {
+  int nDefault = CfgKeyDefault(pKey, pRun->pConfig);
+  int nValue =
+      ProfileGetInt(pKey->szSection, pKey->szKey, nDefault, pRun->szPath);
+  if (!(pKey->nFlags & CFG_KEY_OPTIONAL) &&
+      KeyLine(pRun, pKey->szSection, pKey->szKey) == NULL)
+    AddFinding(pRun->pReport, GRADE_REMARK, 0, TX_INT_ABSENT, pKey->szKey,
+               nDefault);
+  return CheckInteger(pRun, pKey->szSection, pKey->szKey, nDefault, nValue);
+}
+
+// Whether the settings' load reached the row: the rows after the first
+// missing text keep nothing.
+static int SettingWasRead(const CheckRun* pRun, const CfgKey* pKey) {
+  if (pRun->nConfigCode == MSG_OK) return 1;
+  for (const CfgKey* pRow = aCfgKeys; pRow < pKey; pRow++)
+    if (pRow->szSection != NULL && pRow->nMissingCode == pRun->nConfigCode)
+      return 0;
+  return pKey->nMissingCode != pRun->nConfigCode;
+}
+
+// What the guard kept of an integer setting read as nRead, where it reads
+// back otherwise than the file says.
+static void CheckKept(CheckRun* pRun, const CfgKey* pKey, int nRead) {
+  long nKept = CfgKeyStored(pKey, pRun->pConfig);
+  int nLine = LineOf(KeyLine(pRun, pKey->szSection, pKey->szKey));
+  switch (pKey->nKind) {
+    case CFG_KIND_INT16:
+    case CFG_KIND_UINT16:
+      CheckStored(pRun, pKey, nRead, nKept);
+      break;
+    case CFG_KIND_MS16:  // the countdown, "EndTime"
+      if ((long)nRead * 1000 != nKept)
+        AddFinding(pRun->pReport, GRADE_WARNING, nLine, TX_ENDTIME_WRAPS,
+                   nRead, (unsigned)(nKept / 1000),
+                   Plural(nKept / 1000, TX_SECOND, TX_SECONDS));
+      else if ((long)nRead * 1000 > COUNTDOWN_MAX_MS)
+        AddFinding(pRun->pReport, GRADE_REMARK, nLine, TX_ENDTIME_CAPPED,
+                   nRead, COUNTDOWN_MAX_MS / 1000);
+      break;
+    case CFG_KIND_CAPPED:  // the forced shutdown, "ForceTime"
+      if (nRead > pKey->nMax)
+        AddFinding(pRun->pReport, GRADE_WARNING, nLine, TX_FORCE_CAPPED,
+                   nRead, pKey->nMax);
+      break;
+  }
+}
+
+static void CheckFirstWords(CheckRun* pRun) {
+  for (int i = 0; i < nCfgKeys; i++) {
+    const CfgKey* pKey = &aCfgKeys[i];
+    if (pKey->szSection == NULL || pKey->nKind != CFG_KIND_FIRST_WORD)
+      continue;
+    CheckFirstWord(pRun, pKey->szSection, pKey->szKey,
+                   (pKey->nFlags & CFG_KEY_TYPED) ? GRADE_WARNING
+                                                  : GRADE_REMARK);
+  }
+}
+
+// The text of each integer and what the guard kept of it, once read; the
+// optional ones last, their absence untold.
+static void CheckSettingIntegers(CheckRun* pRun) {
+  for (int i = 0; i < nCfgKeys; i++)
+    if (IsSettingInteger(&aCfgKeys[i], 0)) CheckSettingInt(pRun, &aCfgKeys[i]);
+  for (int i = 0; i < nCfgKeys; i++) {
+    const CfgKey* pKey = &aCfgKeys[i];
+    if (!IsSettingInteger(pKey, 0) || !SettingWasRead(pRun, pKey)) continue;
+    CheckKept(pRun, pKey,
+              ProfileGetInt(pKey->szSection, pKey->szKey,
+                            CfgKeyDefault(pKey, pRun->pConfig), pRun->szPath));
+  }
+  for (int i = 0; i < nCfgKeys; i++) {
+    const CfgKey* pKey = &aCfgKeys[i];
+    if (IsSettingInteger(pKey, 1) && SettingWasRead(pRun, pKey))
+      CheckKept(pRun, pKey, CheckSettingInt(pRun, pKey));
+  }
+}
+
+// Settings that the guard reads as they are, with an outcome to tell.
+static void CheckSettingOutcomes(CheckRun* pRun) {
+  GuardConfig* pConfig = pRun->pConfig;
+  if (SettingWasRead(pRun, FindCfgKey(SECTION_SECURITY, KEY_TESTS)) &&
+      pConfig->nTests < 0)
+    AddFinding(pRun->pReport, GRADE_ERROR,
+               LineOf(KeyLine(pRun, SECTION_SECURITY, KEY_TESTS)),
+               TX_TESTS_NEGATIVE, pConfig->nTests);
+  if (SettingWasRead(pRun, FindCfgKey(SECTION_SECURITY, KEY_TIME_FOR_LOG)) &&
+      pConfig->nTimeForLog == 0)
+    AddFinding(pRun->pReport, GRADE_ERROR,
+               LineOf(KeyLine(pRun, SECTION_SECURITY, KEY_TIME_FOR_LOG)),
+               TX_FORLOG_ZERO);
 }
 
 static void CheckSettings(CheckRun* pRun) {
-  CheckFirstWord(pRun, "Comment", "Author", GRADE_REMARK);
-  CheckFirstWord(pRun, "Comment", "Date", GRADE_REMARK);
-  CheckFirstWord(pRun, "Comment", "Version", GRADE_REMARK);
-  CheckFirstWord(pRun, "Security", "Universal", GRADE_WARNING);
-  int nTests = CheckSecurityInt(pRun, "Tests", 3, 0);
-  int nWarning = CheckSecurityInt(pRun, "TimeWarning", 3, 0);
-  int nForLog = CheckSecurityInt(pRun, "TimeForLog", 30, 0);
-  int nEndTime = CheckSecurityInt(pRun, "EndTime", 30, 0);
-  GuardConfig* pConfig = pRun->pConfig;
-  // The integers are stored only once the three "Comment" texts are read.
-  if (pRun->nConfigCode != MSG_OK && pRun->nConfigCode != MSG_NO_UNIVERSAL)
-    return;
-  CheckStored(pRun, "Tests", nTests, pConfig->nTests);
-  CheckStored(pRun, "TimeWarning", nWarning, pConfig->nTimeWarning);
-  CheckStored(pRun, "TimeForLog", nForLog, pConfig->nTimeForLog);
-  if ((long)nEndTime * 1000 != (long)pConfig->wEndTimeMs)
-    AddFinding(pRun->pReport, GRADE_WARNING,
-               LineOf(KeyLine(pRun, "Security", "EndTime")), TX_ENDTIME_WRAPS,
-               nEndTime, pConfig->wEndTimeMs / 1000u,
-               Plural(pConfig->wEndTimeMs / 1000, TX_SECOND, TX_SECONDS));
-  else if ((long)nEndTime * 1000 > COUNTDOWN_MAX_MS)
-    AddFinding(pRun->pReport, GRADE_REMARK,
-               LineOf(KeyLine(pRun, "Security", "EndTime")), TX_ENDTIME_CAPPED,
-               nEndTime);
-  int nForce = CheckSecurityInt(pRun, "ForceTime", 0, 1);
-  if (nForce > CFG_FORCE_TIME_MAX)
-    AddFinding(pRun->pReport, GRADE_WARNING,
-               LineOf(KeyLine(pRun, "Security", "ForceTime")), TX_FORCE_CAPPED,
-               nForce, CFG_FORCE_TIME_MAX);
-  if (pConfig->nTests < 0)
-    AddFinding(pRun->pReport, GRADE_ERROR,
-               LineOf(KeyLine(pRun, "Security", "Tests")), TX_TESTS_NEGATIVE,
-               pConfig->nTests);
-  if (pConfig->nTimeForLog == 0)
-    AddFinding(pRun->pReport, GRADE_ERROR,
-               LineOf(KeyLine(pRun, "Security", "TimeForLog")), TX_FORLOG_ZERO);
+  CheckFirstWords(pRun);
+  CheckSettingIntegers(pRun);
+  CheckSettingOutcomes(pRun);
 }
 
 /* ---- accounts ---- */
@@ -579,11 +650,15 @@ static void CheckAccountValues(CheckRun* pRun, const AccountWord* pAccount,
   const char* szName = pAccount->szName;
   char szA[SHOWN_SIZE];
   Shown(szName, szA);
-  int nAllowed = CheckInteger(pRun, szName, "TimeAllowed", 30,
-                              (int)pUser->dTimeAllowed);
-  CheckInteger(pRun, szName, "TimeUsed", 0, (int)pUser->dTimeUsed);
-  const ScanKey* pAllowed = FindKeyLine(&pRun->scan, nHeader, "TimeAllowed");
-  const ScanKey* pPassword = FindKeyLine(&pRun->scan, nHeader, "Password");
+  for (int i = 0; i < nCfgKeys; i++) {
+    const CfgKey* pKey = &aCfgKeys[i];
+    if (pKey->szSection == NULL && pKey->nKind == CFG_KIND_MINUTES)
+      CheckInteger(pRun, szName, pKey->szKey, CfgKeyDefault(pKey, pUser),
+                   (int)CfgKeyStored(pKey, pUser));
+  }
+  int nAllowed = (int)pUser->dTimeAllowed;
+  const ScanKey* pAllowed = FindKeyLine(&pRun->scan, nHeader, KEY_TIME_ALLOWED);
+  const ScanKey* pPassword = FindKeyLine(&pRun->scan, nHeader, KEY_PASSWORD);
   if (pAllowed == NULL)
     AddFinding(pReport, GRADE_REMARK, nHeader >= 0 ? pRun->scan.pHeaders[nHeader].nLine : 0,
                TX_ALLOWED_ABSENT, szA, nAllowed);
@@ -600,7 +675,7 @@ static void CheckAccountValues(CheckRun* pRun, const AccountWord* pAccount,
   else if (pRun->nConfigCode == MSG_OK &&
            strcmp(pUser->szPassword, pRun->pConfig->szUniversal) == 0)
     AddFinding(pReport, GRADE_ERROR, pPassword->nLine, TX_PASSWORD_UNIVERSAL, szA);
-  CheckLogDate(pRun, pUser, FindKeyLine(&pRun->scan, nHeader, "LogDate"));
+  CheckLogDate(pRun, pUser, FindKeyLine(&pRun->scan, nHeader, KEY_LOG_DATE));
 }
 
 // Each account word: read as the loader reads it; the first one that

@@ -186,7 +186,7 @@
   "EndTime = %d donne un compte à rebours de %u %s : le gardien garde " \
   "EndTime × 1000 sur 16 bits."
 #define TX_ENDTIME_CAPPED \
-  "EndTime = %d : le compte à rebours ne dure jamais plus de 30 secondes."
+  "EndTime = %d : le compte à rebours ne dure jamais plus de %d secondes."
 #define TX_FORCE_CAPPED \
   "ForceTime = %d : le gardien force l'arrêt au plus tard %d secondes " \
   "après la demande d'arrêt."
