@@ -14,6 +14,7 @@
 
 #include "common/message_codes.h"
 #include "config/config.h"
+#include "config/config_keys.h"
 #include "config/local_date.h"
 #include "profile/profile.h"
 #include "session/account_ini.h"
@@ -30,6 +31,20 @@ const int E = GRADE_ERROR, A = GRADE_WARNING, R = GRADE_REMARK;
 std::string Fixture(const char* szName) {
   std::string s = "tests/verif/fixtures/";
   return ReadFileBytes(SourcePath((s + szName).c_str()));
+}
+
+// Thursday 24/12/26 at a time of day, as the local time gives it.
+LocalMoment Thursday(int nHour, int nMinute, int nSecond) {
+  LocalMoment now = {2026, 12, 24, 4, nHour, nMinute, nSecond};
+  return now;
+}
+
+// One account "lucas" in the day's time with these keys of its own.
+std::string DayFile(const std::string& sKeys, int nUsed,
+                    const std::string& sLogDate) {
+  return "[Comment]\nAuthor=a\nDate=b\nVersion=c\n[Security]\nPerDay=1\n"
+         "Universal=u\n[Users]\n[lucas]\nPassword=p\n" + sKeys +
+         "TimeUsed=" + std::to_string(nUsed) + "\nLogDate=" + sLogDate + "\n";
 }
 
 // Each test in a fresh folder made current, as the guard runs.
@@ -218,6 +233,30 @@ TEST_F(VerifTest, CleanFilesGiveNoErrorAndNoWarning) {
   }
 }
 
+// The example's lines ";Key=..." of the key szKey (every key of the
+// table when null) with their ";" taken away.
+std::string Uncommented(const std::string& sBytes, const char* szKey) {
+  std::string sOut;
+  size_t nAt = 0;
+  while (nAt < sBytes.size()) {
+    size_t nEnd = sBytes.find('\n', nAt);
+    nEnd = nEnd == std::string::npos ? sBytes.size() : nEnd + 1;
+    std::string sLine = sBytes.substr(nAt, nEnd - nAt);
+    nAt = nEnd;
+    size_t nEquals = sLine.find('=');
+    if (sLine.size() > 1 && sLine[0] == ';' && nEquals != std::string::npos) {
+      std::string sKey = sLine.substr(1, nEquals - 1);
+      bool bKnown = FindCfgKey(SECTION_SECURITY, sKey.c_str()) != nullptr ||
+                    FindCfgKey(nullptr, sKey.c_str()) != nullptr;
+      if (szKey ? sKey == szKey : bKnown) sLine.erase(0, 1);
+    }
+    sOut += sLine;
+  }
+  return sOut;
+}
+
+// The example as shipped, as the installer turns the day's time on in a
+// new file, and with every key it shows commented out put to use.
 TEST_F(VerifTest, TheExampleGivesNoErrorAndNoWarning) {
   std::string sBytes = ReadFileBytes(SourcePath("examples/tolvek.ini"));
 #ifndef _WIN32
@@ -227,11 +266,26 @@ TEST_F(VerifTest, TheExampleGivesNoErrorAndNoWarning) {
     if (c != '\r') sLf += c;
   sBytes = sLf;
 #endif
-  Check(sBytes);
-  EXPECT_EQ(pReport->anCount[GRADE_ERROR], 0) << Findings();
-  EXPECT_EQ(pReport->anCount[GRADE_WARNING], 0) << Findings();
-  EXPECT_NE(Summary().find("Démarrage : oui."), std::string::npos);
-  EXPECT_NE(Summary().find("Comptes lus : 3"), std::string::npos);
+  struct Case {
+    const char* szWhat;
+    std::string sText;
+    const char* szMode;
+  } const aCases[] = {
+      {"as shipped", sBytes, "  Mode : par session"},
+      {"PerDay=1", Uncommented(sBytes, KEY_PER_DAY), "  Mode : le temps du jour"},
+      {"every key", Uncommented(sBytes, nullptr), "  Mode : le temps du jour"},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.szWhat);
+    // Each change takes a ";" away somewhere.
+    EXPECT_EQ(c.sText == sBytes, c.szWhat == aCases[0].szWhat);
+    CheckAt(c.sText, Thursday(17, 5, 0));
+    EXPECT_EQ(pReport->anCount[GRADE_ERROR], 0) << Findings();
+    EXPECT_EQ(pReport->anCount[GRADE_WARNING], 0) << Findings();
+    EXPECT_NE(Summary().find("Démarrage : oui."), std::string::npos);
+    EXPECT_NE(Summary().find("Comptes lus : 3"), std::string::npos);
+    EXPECT_NE(Summary().find(c.szMode), std::string::npos) << Summary();
+  }
 }
 
 // What the checker says set beside what the guard's loaders, run on the
@@ -347,20 +401,6 @@ TEST_F(VerifTest, TodaysStateOfEachAccount) {
   EXPECT_NE(s.find("new : 30 minutes par session ; prochaine connexion : "
                    "nouveau jour"),
             std::string::npos) << s;
-}
-
-// Thursday 24/12/26 at a time of day, as the local time gives it.
-LocalMoment Thursday(int nHour, int nMinute, int nSecond) {
-  LocalMoment now = {2026, 12, 24, 4, nHour, nMinute, nSecond};
-  return now;
-}
-
-// One account "lucas" in the day's time with these keys of its own.
-std::string DayFile(const std::string& sKeys, int nUsed,
-                    const std::string& sLogDate) {
-  return "[Comment]\nAuthor=a\nDate=b\nVersion=c\n[Security]\nPerDay=1\n"
-         "Universal=u\n[Users]\n[lucas]\nPassword=p\n" + sKeys +
-         "TimeUsed=" + std::to_string(nUsed) + "\nLogDate=" + sLogDate + "\n";
 }
 
 // The next logon of the day's time at a moment pinned on a Thursday: what
