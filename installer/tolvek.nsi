@@ -286,7 +286,7 @@ Function CheckAccount
   ${If} $Minutes == ""
   ${OrIf} $0 == "0"
   ${OrIf} $1 > 4
-    StrCpy $R9 "Minutes par session : un nombre entier de 1 à ${MAX_MINUTES}."
+    StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
     Return
   ${EndIf}
   StrCpy $2 0
@@ -297,13 +297,13 @@ Function CheckAccount
     ${EndIf}
     Call HasCharOf
     ${If} $R1 = 0
-      StrCpy $R9 "Minutes par session : un nombre entier de 1 à ${MAX_MINUTES}."
+      StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
       Return
     ${EndIf}
     IntOp $2 $2 + 1
   ${Loop}
   ${If} $Minutes > ${MAX_MINUTES}
-    StrCpy $R9 "Minutes par session : un nombre entier de 1 à ${MAX_MINUTES}."
+    StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
   ${EndIf}
 FunctionEnd
 
@@ -477,7 +477,7 @@ Function AccountPageShow
   !insertmacro MUI_HEADER_TEXT "Premier compte" "Un compte pour un enfant ; les autres s'ajoutent dans tolvek.ini."
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateLabel} 0 0 100% 24u "Le nom et le mot de passe que l'enfant tapera dans la fenêtre du gardien, et ses minutes par session."
+  ${NSD_CreateLabel} 0 0 100% 24u "Le nom et le mot de passe que l'enfant tapera dans la fenêtre du gardien, et ses minutes par jour."
   Pop $0
   ${NSD_CreateLabel} 0 30u 45% 12u "Nom (un seul mot) :"
   Pop $0
@@ -491,7 +491,7 @@ Function AccountPageShow
   Pop $0
   ${NSD_CreatePassword} 47% 64u 53% 12u $AccountPw2
   Pop $hField3
-  ${NSD_CreateLabel} 0 84u 45% 12u "Minutes par session :"
+  ${NSD_CreateLabel} 0 84u 45% 12u "Minutes par jour :"
   Pop $0
   ${NSD_CreateNumber} 47% 82u 20% 12u $Minutes
   Pop $hField4
@@ -545,8 +545,9 @@ Function GrantUsers
 FunctionEnd
 
 ; Writes tolvek.ini from the model: its comments and settings, today's
-; date, the universal password, then the first account. Through a
-; temporary name, so that a failure leaves no half-written file.
+; date, the universal password, the day's time turned on (the model shows
+; it commented out), then the first account. Through a temporary name, so
+; that a failure leaves no half-written file.
 Function WriteNewIni
   ${If} ${FileExists} "$DataDir\tolvek.ini"
     Return
@@ -572,6 +573,8 @@ Function WriteNewIni
       FileWrite $1 "Universal=$Universal$\r$\n"
     ${ElseIf} $4 S== "Date="
       FileWrite $1 "Date=$R0/$R1/$R2$\r$\n"
+    ${ElseIf} $2 S== ";PerDay=1$\r$\n"
+      FileWrite $1 "PerDay=1$\r$\n"
     ${Else}
       FileWrite $1 $2
     ${EndIf}
