@@ -6,7 +6,8 @@
 ;
 ; Given by the build (makensis -D...): TOLVEK_VERSION, TOLVEK_VERSION_QUAD,
 ; TOLVEK_PUBLISHER, TOLVEK_OUTFILE, TOLVEK_GUARD_EXE, TOLVEK_GUIDE,
-; TOLVEK_EXAMPLE, TOLVEK_NEW_INI, TOLVEK_ICON, TOLVEK_CHECKER_EXE.
+; TOLVEK_EXAMPLE, TOLVEK_NEW_INI, TOLVEK_NEW_WARNING (the "TimeWarning" of
+; the new file), TOLVEK_ICON, TOLVEK_CHECKER_EXE.
 
 Unicode true
 !include MUI2.nsh
@@ -278,6 +279,12 @@ Function CheckAccount
     StrCpy $R9 "Les deux mots de passe du compte tapés diffèrent."
     Return
   ${EndIf}
+  ; The guard takes the universal password for the parents' wherever it is
+  ; typed: an account with it could never log on.
+  ${If} $AccountPw S== $Universal
+    StrCpy $R9 "Le mot de passe du compte doit différer du mot de passe universel : le gardien le prendrait pour celui des parents et le compte ne pourrait jamais se connecter."
+    Return
+  ${EndIf}
   ; Minutes in decimal without a leading 0 (which the guard reads as octal).
   StrCpy $R0 $Minutes
   StrCpy $R2 "0123456789"
@@ -304,6 +311,12 @@ Function CheckAccount
   ${Loop}
   ${If} $Minutes > ${MAX_MINUTES}
     StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
+    Return
+  ${EndIf}
+  ; The warning comes TimeWarning minutes before the end: with no more
+  ; minutes than that it would come at the logon.
+  ${If} $Minutes <= ${TOLVEK_NEW_WARNING}
+    StrCpy $R9 "Minutes par jour : plus de ${TOLVEK_NEW_WARNING}, car l'avertissement vient ${TOLVEK_NEW_WARNING} minutes avant la fin (il viendrait dès la connexion)."
   ${EndIf}
 FunctionEnd
 

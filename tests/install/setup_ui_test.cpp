@@ -613,6 +613,11 @@ TEST_F(Installer, SilentFirstInstallWithoutUsableValuesInstallsNothing) {
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=0",
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=1441",
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=4x",
+      // Not above the example's warning margin of 5 minutes.
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=5",
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=1",
+      // The account's password is the universal one.
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=Pivoine-73",
   };
   for (const char* szArgs : rows) {
     SCOPED_TRACE(szArgs);
