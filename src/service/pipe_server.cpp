@@ -4,6 +4,7 @@
 #include "service/service.h"
 #include <sddl.h>
 #include <string.h>
+#include "common/message_codes.h"
 
 // The interactive users may read and write, never create an instance
 // (FILE_CREATE_PIPE_INSTANCE is left out of their rights); the system may
@@ -210,21 +211,23 @@ static void OnHello(ServiceGuard* pService, PipeConnection* pConn,
   GuardState(&pService->aSessions[nGuard], ServiceNowMs(), pAnswer);
 }
 
-static void Dispatch(ServiceGuard* pService, PipeConnection* pConn,
-                     const PipeMessage* pRequest, PipeMessage* pAnswer) {
-  if (pRequest->nType == PROTO_HELLO) {
-    OnHello(pService, pConn, pRequest, pAnswer);
-    return;
-  }
-  SessionGuard* pGuard = &pService->aSessions[pConn->nGuard];
-  int64_t nNowMs = ServiceNowMs();
+// A request of a session's window, carried out by its guard.
+static void DispatchToGuard(ServiceGuard* pService, SessionGuard* pGuard,
+                            const PipeMessage* pRequest, int64_t nNowMs,
+                            PipeMessage* pAnswer) {
   switch (pRequest->nType) {
     case PROTO_LOGON:
       GuardLogon(pGuard, pService->szIniPath, pRequest, ServiceCalendarNow(),
                  nNowMs, pAnswer);
-      ServiceLog(pService, "session %lu : connexion de \"%s\", résultat %u",
-                 (unsigned long)pGuard->nSessionId, pRequest->szUserName,
-                 (unsigned)pAnswer->nLogonCode);
+      // Only an account's name: what was typed may be a password typed
+      // in the wrong field.
+      if (pAnswer->nLogonCode == MSG_OK)
+        ServiceLog(pService, "session %lu : \"%s\" connecté",
+                   (unsigned long)pGuard->nSessionId, pGuard->szUser);
+      else
+        ServiceLog(pService, "session %lu : connexion refusée (code %u)",
+                   (unsigned long)pGuard->nSessionId,
+                   (unsigned)pAnswer->nLogonCode);
       break;
     case PROTO_RELEASE:
       GuardRelease(pGuard, pService->szIniPath, pRequest, nNowMs, pAnswer);
@@ -245,6 +248,21 @@ static void Dispatch(ServiceGuard* pService, PipeConnection* pConn,
       GuardState(pGuard, nNowMs, pAnswer);
       break;
   }
+}
+
+static void Dispatch(ServiceGuard* pService, PipeConnection* pConn,
+                     const PipeMessage* pRequest, PipeMessage* pAnswer) {
+  if (pRequest->nType == PROTO_HELLO) {
+    OnHello(pService, pConn, pRequest, pAnswer);
+    return;
+  }
+  SessionGuard* pGuard = &pService->aSessions[pConn->nGuard];
+  int64_t nNowMs = ServiceNowMs();
+  int nPhase = pGuard->nPhase;
+  DispatchToGuard(pService, pGuard, pRequest, nNowMs, pAnswer);
+  if (pGuard->nPhase != nPhase)
+    ServiceLog(pService, "session %lu : %s", (unsigned long)pGuard->nSessionId,
+               SessionPhaseName(pGuard->nPhase));
 }
 
 // One pipe message of nLen bytes: one answer, and on a refusal nothing

@@ -153,6 +153,8 @@ void GuardRelease(SessionGuard* pGuard, const char* szIniPath,
 int GuardClientEnd(SessionGuard* pGuard, int nReason, int64_t nNowMs,
                    PipeMessage* pAnswer);
 void GuardState(SessionGuard* pGuard, int64_t nNowMs, PipeMessage* pAnswer);
+// The phase in the log's words.
+const char* SessionPhaseName(int nPhase);
 // Whether a window should run in the session now.
 int GuardWantsClient(const SessionGuard* pGuard, int64_t nNowMs);
 // The window of the end never confirmed: stop waiting for it. Returns 1

@@ -96,8 +96,8 @@ static void Tick(ServiceGuard* pService, int64_t nNowMs) {
     int nPhase = pGuard->nPhase;
     TickSessionGuard(pGuard, pService->szIniPath, tNow, nNowMs);
     if (pGuard->nPhase != nPhase)
-      ServiceLog(pService, "session %lu : phase %d", (unsigned long)pGuard->nSessionId,
-                 pGuard->nPhase);
+      ServiceLog(pService, "session %lu : %s", (unsigned long)pGuard->nSessionId,
+                 SessionPhaseName(pGuard->nPhase));
     if (GuardConfirmOverdue(pGuard, nNowMs)) {
       ServiceLog(pService, "session %lu : demande d'arrêt non confirmée : nouvelle fenêtre",
                  (unsigned long)pGuard->nSessionId);

@@ -303,3 +303,13 @@ int GuardForceDue(SessionGuard* pGuard, int64_t nNowMs) {
   pGuard->nNextForceMs = nNowMs + SERVICE_FORCE_RETRY_MS;
   return 1;
 }
+
+const char* SessionPhaseName(int nPhase) {
+  switch (nPhase) {
+    case PROTO_PHASE_WAITING: return "attente d'une connexion";
+    case PROTO_PHASE_LOGGED_ON: return "utilisateur connecté";
+    case PROTO_PHASE_COUNTDOWN: return "compte à rebours avant l'arrêt";
+    case PROTO_PHASE_RELEASED: return "libérée";
+    default: return "demande d'arrêt faite";
+  }
+}

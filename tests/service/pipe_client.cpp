@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,20 +247,45 @@ void Kill(const StandIn& standIn, KillKind nKind) {
   }
 }
 
+// When the watched process ended, seen by a thread of its own: the
+// kill's own command may return well after that.
+struct EndWatch {
+  HANDLE hProcess;
+  DWORD tEnded;
+  bool bEnded;
+};
+DWORD WINAPI WatchEnd(LPVOID pParam) {
+  EndWatch* pWatch = (EndWatch*)pParam;
+  pWatch->bEnded = WaitForSingleObject(pWatch->hProcess, kGoneWaitMs) == WAIT_OBJECT_0;
+  pWatch->tEnded = GetTickCount();
+  return 0;
+}
+
 // Kills the window and waits for its successor; the time from the kill to
-// the new visible window in *pBackMs.
-bool KillAndWaitBack(StandIn* pStandIn, KillKind nKind, DWORD* pBackMs) {
+// the new visible window in *pBackMs, from the old one's end in *pGoneMs.
+bool KillAndWaitBack(StandIn* pStandIn, KillKind nKind, DWORD* pBackMs,
+                     DWORD* pGoneMs = nullptr) {
   StandIn old = *pStandIn;
+  EndWatch watch = {OpenProcess(SYNCHRONIZE, FALSE, old.nPid), 0, true};
+  HANDLE hWatcher = watch.hProcess != NULL
+                        ? CreateThread(NULL, 0, WatchEnd, &watch, 0, NULL)
+                        : NULL;
   DWORD tKill = GetTickCount();
   Kill(old, nKind);
-  bool bGone = ProcessGone(old.nPid, kGoneWaitMs);
-  CHECK(bGone, "%s ended the window (process %lu)", KillName(nKind),
-        (unsigned long)old.nPid);
   bool bBack = FindStandIn(pStandIn, old.nPid, kBackWaitMs);
-  *pBackMs = Since(tKill);
+  DWORD tBack = GetTickCount();
+  if (hWatcher != NULL) {
+    WaitForSingleObject(hWatcher, INFINITE);
+    CloseHandle(hWatcher);
+  }
+  if (watch.hProcess != NULL) CloseHandle(watch.hProcess);
+  CHECK(watch.bEnded, "%s ended the window (process %lu)", KillName(nKind),
+        (unsigned long)old.nPid);
+  *pBackMs = tBack - tKill;
+  if (pGoneMs != nullptr) *pGoneMs = tBack - watch.tEnded;
   CHECK(bBack, "after %s a new window came, %lu ms after the kill",
         KillName(nKind), (unsigned long)*pBackMs);
-  return bGone && bBack;
+  return watch.bEnded && bBack;
 }
 
 std::string ReadText(const char* szPath) {
@@ -461,6 +487,31 @@ void RowRestart() {
         "the service itself ran on throughout");
 }
 
+// Not a test: the time from a kill to the window back, nRounds times
+// each of taskkill /f and kill -9, for docs/benchmarks.md.
+void MeasureRestart(int nRounds) {
+  StandIn standIn = FirstStandIn();
+  Relay(standIn, Logon("alice", "pa ss"));
+  const KillKind aKinds[] = {KILL_TASKKILL_F, KILL_UNIX_9};
+  for (KillKind nKind : aKinds) {
+    std::vector<DWORD> fromKill, fromGone;
+    for (int i = 0; i < nRounds; i++) {
+      DWORD nBackMs = 0, nGoneMs = 0;
+      if (!KillAndWaitBack(&standIn, nKind, &nBackMs, &nGoneMs)) return;
+      fromKill.push_back(nBackMs);
+      fromGone.push_back(nGoneMs);
+      Sleep(600);  // the service starts a window at most twice a second
+    }
+    std::sort(fromKill.begin(), fromKill.end());
+    std::sort(fromGone.begin(), fromGone.end());
+    printf("%s: window back %lu ms after the kill, %lu ms after the end "
+           "(medians of %d; slowest %lu and %lu ms)\n",
+           KillName(nKind), (unsigned long)fromKill[fromKill.size() / 2],
+           (unsigned long)fromGone[fromGone.size() / 2], nRounds,
+           (unsigned long)fromKill.back(), (unsigned long)fromGone.back());
+  }
+}
+
 // TimeForLog 8, EndTime 5, ForceTime 3. The driver holds the veto of the
 // ordinary request; the service's forced end then ends the prefix, which
 // the script judges from outside.
@@ -529,11 +580,11 @@ void RowMinutesRun() {
   CheckDay("alice", 1, Today(), "a minute into the session");
 }
 
+// The service killed with its window, then "sc start", "sc stop" and
+// "sc start" as an administrator types them.
 void RowMinutesAfter() {
   CheckDay("alice", 1, Today(), "the window and the service killed");
-  SC_HANDLE hService = OpenOurService(SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS);
-  CHECK(hService != NULL && StartServiceW(hService, 0, NULL),
-        "the service starts again (error %lu)", (unsigned long)GetLastError());
+  CHECK(RunAndWait("sc start TOLVEK") == 0, "sc start");
   StandIn standIn = FirstStandIn();
   PipeMessage state = StateOf(standIn);
   CHECK(state.nPhase == PROTO_PHASE_WAITING,
@@ -541,13 +592,17 @@ void RowMinutesAfter() {
   PipeMessage answer = Relay(standIn, Logon("alice", "pa ss"));
   CHECK(Accepted(answer), "alice logs on again the same day");
   CheckDay("alice", 1, Today(), "the same day, at the logon");
-  SERVICE_STATUS status;
-  CHECK(ControlService(hService, SERVICE_CONTROL_STOP, &status),
-        "the service is asked to stop");
-  CHECK(WaitServiceState(SERVICE_STOPPED, 10000), "and stops");
+  CHECK(RunAndWait("sc stop TOLVEK") == 0, "sc stop");
+  CHECK(WaitServiceState(SERVICE_STOPPED, 10000), "the service stops");
   CheckDay("alice", 0, Today(), "stopped a few seconds into the second session");
   CHECK(ProcessGone(standIn.nPid, kGoneWaitMs), "its window went with it");
-  CloseServiceHandle(hService);
+  CHECK(RunAndWait("sc start TOLVEK") == 0, "sc start again");
+  StandIn next;
+  CHECK(FindStandIn(&next, standIn.nPid, kWindowWaitMs), "a new window");
+  state = StateOf(next);
+  CHECK(state.nPhase == PROTO_PHASE_WAITING, "waiting for a logon again (phase %u)",
+        state.nPhase);
+  CheckDay("alice", 0, Today(), "after the new start");
 }
 
 // What any program may send on a connection of its own: every malformed
@@ -816,6 +871,7 @@ int main(int argc, char** argv) {
   else if (sRow == "pause") RowPause();
   else if (sRow == "no-ini") RowNoIni();
   else if (sRow == "universal-only") RowUniversalOnly();
+  else if (sRow == "measure-restart" && argc > 2) MeasureRestart(atoi(argv[2]));
   else {
     printf("unknown row %s\n", sRow.c_str());
     return 2;

@@ -25,6 +25,11 @@ fail() {
 
 winpath() { echo "Z:$1" | sed 's|/|\\|g'; }
 
+# Whether the Unix process $1 belongs to this prefix.
+ours() {
+  { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"
+}
+
 # The Windows processes of this prefix, seen from Linux, as "pid name".
 prefix_processes() {
   local p
@@ -33,8 +38,7 @@ prefix_processes() {
       */wine | */wine-preloader | */wine64 | */wine64-preloader) ;;
       *) continue ;;
     esac
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-      echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)"
+    ours "${p#/proc/}" && echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)"
   done
 }
 
@@ -139,13 +143,12 @@ row_window() {
   wineboot >"$out/$row-wineboot.txt" 2>&1 </dev/null &
   # Services never keep a prefix alive: a program of its own does.
   wine cmd /c pause <"$tolvek_keep_fifo" >/dev/null 2>&1 &
-  for _ in $(seq 1 300); do
-    pid=$(prefix_processes | awk '$2 == "stand_in.exe" { print $1; exit }')
-    if [ -n "$pid" ] && on_display "$pid"; then
-      found=1
-      break
-    fi
-    sleep 0.02
+  for _ in $(seq 1 600); do
+    for pid in $(pgrep -x stand_in.exe); do
+      ours "$pid" && on_display "$pid" && found=1
+    done
+    [ -n "$found" ] && break
+    sleep 0.01
   done
   t1=$(date +%s%3N)
   if [ -n "$found" ]; then
