@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "config/account_store.h"
 #include "config/config.h"
 #include "profile/profile.h"
 #include "profile/profile_io.h"
@@ -123,6 +124,29 @@ void WriteIntTimeUsedWithoutSync(benchmark::State& state) {
   pProfileIo = &profileIoReal;
 }
 
+// The day of an account at the end of a session, as the guard saved it
+// before the store: two single writes, each pushed to the disk.
+void SaveDayTwoWrites(benchmark::State& state) {
+  int nMinutes = 0;
+  for (auto _ : state) {
+    if (ProfileWriteInt("zoe", "TimeUsed", nMinutes++ % 90,
+                        sWritePath.c_str()) != PROFILE_WRITE_DONE ||
+        ProfileWriteString("zoe", "LogDate", "24/12/26", sWritePath.c_str()) !=
+            PROFILE_WRITE_DONE)
+      state.SkipWithError("a write failed");
+  }
+}
+
+// The same day through the store: one rewrite, pushed to the disk once.
+void SaveDayOneWrite(benchmark::State& state) {
+  int nMinutes = 0;
+  for (auto _ : state) {
+    if (StoreAccountDay(sWritePath.c_str(), "zoe", nMinutes++ % 90,
+                        "24/12/26") != PROFILE_WRITE_DONE)
+      state.SkipWithError("the write failed");
+  }
+}
+
 void LoadAccounts(benchmark::State& state) {
   GuardConfig* pConfig = NewGuardConfig();
   for (auto _ : state) {
@@ -156,6 +180,8 @@ BENCHMARK(WriteIntTimeUsedWithoutSync)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(WriteIntTimeUsed)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SaveDayTwoWrites)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(SaveDayOneWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LoadAccounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VerifyWholeFile)->Unit(benchmark::kMicrosecond);
 

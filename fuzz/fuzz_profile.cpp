@@ -4,7 +4,9 @@
 // replace) fails. Every look-up runs into exact-size heap buffers, and the
 // write is checked as it goes: the value reads back, a failed write leaves
 // the file as it was, an absent section is appended to the untouched
-// text, a rewrite has the rewritten shape.
+// text, a rewrite has the rewritten shape. A second key, chosen by the
+// bytes before, is written with the first in one write of two keys, which
+// must give what the two single writes in turn give.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -243,6 +245,43 @@ void CheckShape(const std::string& sAfter, const std::string& sKeyLine) {
   }
 }
 
+// Whether a key line written for sKey is read again as one line of that
+// key: then one write of two keys must give what two single writes give.
+bool KeyLineIsOneLine(const std::string& sKey, const std::string& sValue) {
+  if (sKey.find_first_of(" \t=\n") != std::string::npos) return false;
+  if (!sKey.empty() && (sKey[0] == '[' || sKey[0] == ']')) return false;
+  if (sValue.find('\n') != std::string::npos) return false;
+  return sKey.size() + 1 + sValue.size() <= kMaxLine;
+}
+
+// Two keys of the section written at once and one after the other, from
+// the same text: the same bytes. Leaves the file holding sText again.
+void CompareTwoKeys(const std::string& sSection, const std::string& sKey,
+                    const std::string& sValue,
+                    const std::vector<std::string>& keys,
+                    const std::string& sText, unsigned nSecond) {
+  std::string sKey2 = Pick(keys, nSecond & 0xff, "LogDate", sText);
+  std::string sValue2 = PickValue(nSecond >> 8, sText);
+  if (!KeyLineIsOneLine(sKey, sValue) || !KeyLineIsOneLine(sKey2, sValue2))
+    return;
+  Check(ProfileWriteString(sSection.c_str(), sKey.c_str(), sValue.c_str(),
+                           sPath.c_str()) == PROFILE_WRITE_DONE &&
+            ProfileWriteString(sSection.c_str(), sKey2.c_str(),
+                               sValue2.c_str(),
+                               sPath.c_str()) == PROFILE_WRITE_DONE,
+        "two single writes are done");
+  std::string sOneByOne = ReadBytes(sPath);
+  WriteBytes(sText);
+  const ProfileKeyValue aKeys[] = {{sKey.c_str(), sValue.c_str()},
+                                   {sKey2.c_str(), sValue2.c_str()}};
+  Check(ProfileWriteKeys(sSection.c_str(), aKeys, 2, sPath.c_str()) ==
+            PROFILE_WRITE_DONE,
+        "a write of two keys is done");
+  Check(ReadBytes(sPath) == sOneByOne,
+        "two keys at once give what one write of each gives");
+  WriteBytes(sText);
+}
+
 // The tries of the replace: the first and ten retries.
 const int kReplaceTries = 11;
 
@@ -272,11 +311,12 @@ bool FaultFailsTheWrite(const FaultPlan& plan) {
 
 void ExerciseWriter(const std::vector<std::string>& sections,
                     const std::string& sText, unsigned nChoice,
-                    unsigned nFault) {
+                    unsigned nFault, unsigned nSecond) {
   std::string sSection = Pick(sections, nChoice & 0xff, "Fresh", sText);
   std::vector<std::string> keys = ListNames(sSection.c_str(), sText.size());
   std::string sKey = Pick(keys, (nChoice >> 8) & 0xff, "TimeUsed", sText);
   std::string sValue = PickValue(nChoice >> 16, sText);
+  CompareTwoKeys(sSection, sKey, sValue, keys, sText, nSecond);
   bool bBlocked = (nChoice >> 30) == 3;  // a folder where the temp goes
   if (bBlocked) mkdir(sTemp.c_str(), 0700);
   bool bPresent = HasHeader(sSection);
@@ -336,9 +376,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   FuzzedDataProvider fdp(pData, nSize);
   unsigned nChoice = fdp.ConsumeIntegral<uint32_t>();  // from the end
   unsigned nFault = fdp.ConsumeIntegral<uint16_t>();
+  unsigned nSecond = fdp.ConsumeIntegral<uint32_t>();
   std::string sText = fdp.ConsumeRemainingBytesAsString();
   WriteBytes(sText);
   std::vector<std::string> sections = ExerciseReaders(sText.size());
-  ExerciseWriter(sections, sText, nChoice, nFault);
+  ExerciseWriter(sections, sText, nChoice, nFault, nSecond);
   return 0;
 }

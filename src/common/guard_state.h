@@ -14,6 +14,7 @@
 #define TRAY_RECORD_SIZE 88     // the tray record's first layout
 #define NOTICE_TEXT_SIZE 255
 #define NOTICE_LABEL_SIZE 256
+#define STATE_DATE_SIZE 16      // the logon's date, as the accounts store it
 
 #define WM_TRAYNOTIFY (WM_USER + 100)    // 1124, the tray icon's callback
 #define WM_RELEASEGUARD (WM_USER + 101)  // 1125, never obeyed: see the window
@@ -63,6 +64,15 @@ struct GuardState {
   int nEndPhase;                   // END_RUNNING, END_COUNTDOWN, END_DONE
   EndOutcome end;                  // decided when the end begins
   EndOutcome* pHandOver;           // where the program wants it, or null
+  int bTipMinutes;                 // the tray tip shows the minutes left
+  int nTipMinutes;                 // the figure it shows
+  // The admitted session as the rules planned it at the logon.
+  double dLimitSeconds;            // how long it may last
+  int nUsedAtLogon;                // the day's minutes used before it
+  char szLogonDate[STATE_DATE_SIZE];
+  int nNextStart;                  // a refusal outside the hours: the next
+                                   // period's start minute
+  int nRecordedMinutes;            // the day's time: the last figure tried
 };
 
 // Views of the window's record, for the interfaces that name them; null

@@ -1,5 +1,6 @@
 // MessageCode: the result of every routine that can fail, and the number
-// of the message box that reports it. Portable, so the loaders can use it.
+// of the message box that reports it, with the catalogue of their texts.
+// Portable, so the loaders and the checker can use them.
 #ifndef TOLVEK_MESSAGE_CODES_H
 #define TOLVEK_MESSAGE_CODES_H
 
@@ -21,7 +22,24 @@ enum MessageCode {
   MSG_SHUTDOWN = 14,
   MSG_REFUSED = 15,    // no box of its own: the logon window shows 16
   MSG_BAD_LOGON = 16,
-  MSG_LAST = 16
+  MSG_NOT_RECORDED = 17,  // the day's minutes cannot be written at a logon
+  MSG_NEXT_HOURS = 18,    // outside the allowed hours; the next period's start
+  MSG_NO_MORE_HOURS = 19, // outside the allowed hours; none left today
+  MSG_LAST = 19
 };
+
+#include <stddef.h>
+
+#define MESSAGE_TEXT_SIZE 256  // a message with its value filled in
+
+// Text and caption of a code (Windows-1252 in the exe), or null for 0, 15
+// and codes above the last.
+const char* MessageText(unsigned nCode);
+const char* MessageCaption(unsigned nCode);
+// The text of nCode with its value (the next period's "HH:MM" for
+// MSG_NEXT_HOURS, ignored otherwise) into szText: 1, or 0 for a code that
+// shows nothing.
+int FormatMessageText(unsigned nCode, const char* szValue, char* szText,
+                      size_t nSize);
 
 #endif

@@ -1,6 +1,8 @@
 // Loading "tolvek.ini": the settings of "Comment" and "Security" once at
 // start, and the account table from the sections after "Users".
 #include "config/config.h"
+#include "config/account_store.h"
+#include "config/config_keys.h"
 #include "config/current_dir.h"
 #include "profile/profile.h"
 #include "common/message_codes.h"
@@ -10,14 +12,6 @@
 #include <time.h>
 
 #define CFG_WORD_DELIMS "\t, "
-
-// Copies szSrc into szDst (nSize bytes), cut to fit and always terminated.
-static void CopyBounded(char* szDst, const char* szSrc, size_t nSize) {
-  size_t nLen = strlen(szSrc);
-  if (nLen > nSize - 1) nLen = nSize - 1;
-  memcpy(szDst, szSrc, nLen);
-  szDst[nLen] = '\0';
-}
 
 void BuildConfigPath(char* szPath) {
   // The path is appended without looking at the directory's last
@@ -39,44 +33,16 @@ void BuildConfigPath(char* szPath) {
 
 // Delimiters before the first word stay with it; a value made only of
 // delimiters (or empty, or absent) counts as missing.
-int ReadFirstWord(const char* szSection, const char* szKey,
-                         char* szField, const char* szPath) {
+int ReadFirstWord(const char* szSection, const char* szKey, char* szField,
+                  const char* szPath) {
   char szValue[CFG_WORK_SIZE];
   ProfileGetString(szSection, szKey, "", szValue, CFG_WORK_SIZE, szPath);
   size_t nStart = strspn(szValue, CFG_WORD_DELIMS);
   if (szValue[nStart] == '\0') return 0;
   size_t nCut = nStart + strcspn(szValue + nStart, CFG_WORD_DELIMS);
   szValue[nCut] = '\0';
-  CopyBounded(szField, szValue, CFG_TEXT_SIZE);
+  CfgCopyText(szField, szValue, CFG_TEXT_SIZE);
   return 1;
-}
-
-// Off unless asked for: nothing, 0 or a negative number never forces. A
-// larger number is held to the cap, not cut to 16 bits like the settings
-// above: 65560 would otherwise force after 24 s.
-static int ReadForceTime(const char* szPath) {
-  int nSeconds = ProfileGetInt("Security", "ForceTime", 0, szPath);
-  if (nSeconds < 0) return 0;
-  if (nSeconds > CFG_FORCE_TIME_MAX) return CFG_FORCE_TIME_MAX;
-  return nSeconds;
-}
-
-// The integer settings keep only their low 16 bits, as their fields do;
-// the products are taken unsigned so that overflow wraps instead of being
-// undefined.
-static void ReadSecurityIntegers(GuardConfig* pConfig, const char* szPath) {
-  unsigned nTests = (unsigned)ProfileGetInt("Security", "Tests", 3, szPath);
-  pConfig->nTests = (int16_t)(uint16_t)nTests;
-  unsigned nWarning =
-      (unsigned)ProfileGetInt("Security", "TimeWarning", 3, szPath);
-  pConfig->nTimeWarning = (int16_t)(uint16_t)nWarning;
-  unsigned nForLog =
-      (unsigned)ProfileGetInt("Security", "TimeForLog", 30, szPath);
-  pConfig->nTimeForLog = (uint16_t)nForLog;
-  uint32_t nEndTime =
-      (uint32_t)ProfileGetInt("Security", "EndTime", 30, szPath);
-  pConfig->wEndTimeMs = (uint16_t)(nEndTime * 1000u);
-  pConfig->nForceTime = (uint16_t)ReadForceTime(szPath);
 }
 
 int LoadGuardConfig(GuardState* pState, GuardConfig* pConfig) {
@@ -86,19 +52,10 @@ int LoadGuardConfig(GuardState* pState, GuardConfig* pConfig) {
   return LoadGuardConfigAt(pConfig, szPath);
 }
 
+// The table's order of the rows decides which code a file with several
+// faults gives; the fields read before a failure keep their values.
 int LoadGuardConfigAt(GuardConfig* pConfig, const char* szPath) {
-  // The order of the checks decides which code a file with several
-  // faults gives.
-  if (!ReadFirstWord("Comment", "Author", pConfig->szAuthor, szPath))
-    return MSG_NO_AUTHOR;
-  if (!ReadFirstWord("Comment", "Date", pConfig->szDate, szPath))
-    return MSG_NO_DATE;
-  if (!ReadFirstWord("Comment", "Version", pConfig->szVersion, szPath))
-    return MSG_NO_VERSION;
-  ReadSecurityIntegers(pConfig, szPath);
-  if (!ReadFirstWord("Security", "Universal", pConfig->szUniversal, szPath))
-    return MSG_NO_UNIVERSAL;
-  return MSG_OK;
+  return ReadCfgKeys(NULL, 0, 0, pConfig, szPath);
 }
 
 GuardConfig* NewGuardConfig(void) {
@@ -119,23 +76,14 @@ void FreeGuardConfig(GuardConfig* pConfig) {
   free(pConfig);
 }
 
-// A "LogDate" longer than the field holds is cut to fit; the guard writes
-// 8-character dates, so a cut date only ever reads as another day.
-int ReadAccount(UserAccount* pUser, const char* szName,
-                       const char* szPath) {
-  char szValue[CFG_WORK_SIZE];
-  CopyBounded(pUser->szName, szName, CFG_TEXT_SIZE);
-  if (!ProfileGetString(szName, "Password", NULL, szValue, CFG_WORK_SIZE,
-                        szPath))
-    return MSG_NO_PASSWORD;
-  CopyBounded(pUser->szPassword, szValue, CFG_TEXT_SIZE);
-  pUser->dTimeAllowed = ProfileGetInt(szName, "TimeAllowed", 30, szPath);
-  pUser->dTimeUsed = ProfileGetInt(szName, "TimeUsed", 0, szPath);
-  if (!ProfileGetString(szName, "LogDate", NULL, szValue, CFG_WORK_SIZE,
-                        szPath))
-    return MSG_NO_LOGDATE;
-  CopyBounded(pUser->szLogDate, szValue, CFG_LOGDATE_SIZE);
-  return MSG_OK;
+// The account's own rows, then its day as the account store reads it.
+int ReadAccount(UserAccount* pUser, const char* szName, const char* szPath) {
+  CfgCopyText(pUser->szName, szName, CFG_TEXT_SIZE);
+  int nCode = ReadCfgKeys(szName, CFG_KEY_DAY, 0, pUser, szPath);
+  if (nCode != MSG_OK) return nCode;
+  // The every-day slot of the day's time is "TimeAllowed" itself.
+  pUser->days.anMinutes[DAY_EVERY] = (int)pUser->dTimeAllowed;
+  return ReadAccountDay(pUser, szName, szPath);
 }
 
 // Passes over the words of the section list up to and including "Users";

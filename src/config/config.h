@@ -4,6 +4,7 @@
 #define TOLVEK_CONFIG_H
 
 #include <stdint.h>
+#include "profile/profile.h"
 
 struct GuardState;  // the loaders take it by convention and never use it
 
@@ -12,7 +13,6 @@ struct GuardState;  // the loaders take it by convention and never use it
 #define CFG_WORK_SIZE 260      // value and section-list buffers of the loaders
 #define CFG_PATH_SIZE 260      // the configuration file's path
 #define CFG_MAX_USERS 16       // slots of the account table
-#define CFG_FORCE_TIME_MAX 600 // seconds: the latest forced shutdown
 #define CFG_FILE_NAME "tolvek.ini"
 #define CFG_DATE_FORMAT "%d/%m/%y"
 // The account load splits the list of section names at these, and the
@@ -22,12 +22,29 @@ struct GuardState;  // the loaders take it by convention and never use it
 // The shutdown countdown never runs longer, whatever "EndTime" says.
 #define COUNTDOWN_MAX_MS 30000
 
+// The slots of an account's days, counted as SYSTEMTIME counts them: 0 is
+// Sunday, 6 Saturday, and DAY_EVERY the every-day keys.
+#define DAY_WEEKDAYS 7
+#define DAY_EVERY 7
+#define DAY_SLOTS 8
+#define DAY_HOURS_TEXT_SIZE PROFILE_LINE_SIZE  // a value never outgrows its line
+
+// What an account's section sets for its days, as its loader read them;
+// used by the day's-time mode only.
+struct AccountDays {
+  int anMinutes[DAY_SLOTS];   // "TimeAllowed" in DAY_EVERY, the weekday keys
+  int abMinutesSet[DAY_SLOTS]; // the weekday's key is in the section
+                               // (DAY_EVERY is taken whatever it says)
+  char aszHours[DAY_SLOTS][DAY_HOURS_TEXT_SIZE];  // empty: no such key
+};
+
 struct UserAccount {
   char szName[CFG_TEXT_SIZE];
   char szPassword[CFG_TEXT_SIZE];
   double dTimeAllowed;  // minutes
   double dTimeUsed;     // minutes
   char szLogDate[CFG_LOGDATE_SIZE];
+  AccountDays days;     // the day's-time keys
 };
 
 struct GuardConfig {
@@ -44,6 +61,7 @@ struct GuardConfig {
   UserAccount* pUsers[CFG_MAX_USERS];
   int16_t nUsers;
   int32_t tLoaded;        // calendar time of the last load or logon
+  int bPerDay;            // [Security] PerDay=1: the day's time
 };
 
 // A zero-filled record with an empty account table, or null.
@@ -53,6 +71,7 @@ void FreeGuardConfig(GuardConfig* pConfig);
 // Frees every account of the table and leaves it empty.
 void FreeUserAccounts(GuardConfig* pConfig);
 
+// Both loads read the keys as the table of config_keys.h says.
 // Reads "Comment" and "Security": 0, or MessageCode 3, 4, 5 or 6.
 int LoadGuardConfig(GuardState* pState, GuardConfig* pConfig);
 // Rebuilds the account table from the sections after "Users": 0, or

@@ -2,6 +2,7 @@
 // planning a logon and judging its ticks. No clock and no file here.
 #include "core/day_rules.h"
 #include "core/rules.h"
+#include "config/config_keys.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -16,10 +17,14 @@ struct DayKeyNames {
 
 // Sunday first, as the weekday numbers run; the every-day keys last.
 static const DayKeyNames s_aDayKeys[DAY_SLOTS] = {
-    {"TimeSunday", "HoursSunday"},       {"TimeMonday", "HoursMonday"},
-    {"TimeTuesday", "HoursTuesday"},     {"TimeWednesday", "HoursWednesday"},
-    {"TimeThursday", "HoursThursday"},   {"TimeFriday", "HoursFriday"},
-    {"TimeSaturday", "HoursSaturday"},   {"TimeAllowed", "Hours"},
+    {KEY_TIME_SUNDAY, KEY_HOURS_SUNDAY},
+    {KEY_TIME_MONDAY, KEY_HOURS_MONDAY},
+    {KEY_TIME_TUESDAY, KEY_HOURS_TUESDAY},
+    {KEY_TIME_WEDNESDAY, KEY_HOURS_WEDNESDAY},
+    {KEY_TIME_THURSDAY, KEY_HOURS_THURSDAY},
+    {KEY_TIME_FRIDAY, KEY_HOURS_FRIDAY},
+    {KEY_TIME_SATURDAY, KEY_HOURS_SATURDAY},
+    {KEY_TIME_ALLOWED, KEY_HOURS},
 };
 
 int MomentSecondOfDay(const LocalMoment* pMoment) {

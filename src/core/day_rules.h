@@ -7,17 +7,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "config/config.h"
 #include "config/local_date.h"
 #include "profile/profile.h"
 
-// Days are counted as SYSTEMTIME counts them: 0 is Sunday, 6 Saturday.
-#define DAY_WEEKDAYS 7
-#define DAY_EVERY 7          // the slot of the every-day keys
-#define DAY_SLOTS 8          // the seven weekdays and DAY_EVERY
+// Days are counted as SYSTEMTIME counts them: 0 is Sunday, 6 Saturday
+// (the slots and AccountDays are the configuration's, config/config.h).
 #define DAY_MINUTES 1440     // the day's last moment, written "24:00"
 #define DAY_MAX_PERIODS 8    // periods one value may hold; more is a fault
 #define DAY_MAX_FAULTS 16    // faults one reading keeps
-#define DAY_HOURS_TEXT_SIZE PROFILE_LINE_SIZE  // a value never outgrows its line
 #define DAY_CLOCK_TEXT_SIZE 6                  // "HH:MM" and the NUL
 #define DAY_NO_PERIOD (-1)   // no further allowed period today
 
@@ -26,7 +24,7 @@ int MomentSecondOfDay(const LocalMoment* pMoment);
 
 // The keys of a slot: "TimeSunday" to "TimeSaturday" and "HoursSunday" to
 // "HoursSaturday" for 0 to 6, "TimeAllowed" and "Hours" for DAY_EVERY;
-// null for any other number. The only place these names are spelt.
+// null for any other number (spelt once, in the key table's header).
 const char* DayTimeKey(int nSlot);
 const char* DayHoursKey(int nSlot);
 
@@ -76,14 +74,6 @@ struct HoursFaults {
 // "-". pFaults may be null.
 void ParseDayHours(const char* szText, DayHours* pHours, HoursFaults* pFaults);
 
-// What an account's section sets for its days, as its loader read them.
-struct AccountDays {
-  int anMinutes[DAY_SLOTS];   // "TimeAllowed" in DAY_EVERY, the weekday keys
-  int abMinutesSet[DAY_SLOTS]; // the weekday's key is in the section
-                               // (DAY_EVERY is taken whatever it says)
-  char aszHours[DAY_SLOTS][DAY_HOURS_TEXT_SIZE];  // empty: no such key
-};
-
 // The slot whose key decides a weekday: the weekday's own when set (for the
 // hours, a value not blank), else DAY_EVERY; DAY_EVERY for a weekday out of
 // 0 to 6.
@@ -127,7 +117,7 @@ void PlanAccountLogon(const AccountDays* pDays, int nUsedToday,
 // with the plan's length: the day's date is not looked at, so a session
 // keeps its length past midnight.
 
-// "TimeUsed" to write during or at the end of a session: the used minutes
+// The used minutes to write during or at the end of a session: those
 // at its logon (below 0 counts as 0) and the whole minutes elapsed; a clock
 // moved back before the logon adds none and takes none back.
 int DayMinutesToRecord(int nUsedAtLogon, int64_t nElapsedSeconds);

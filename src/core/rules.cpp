@@ -4,6 +4,7 @@
 
 #include <string.h>
 #include "common/message_codes.h"
+#include "core/day_rules.h"
 
 int MatchAccount(const GuardConfig* pConfig, const char* szName,
                  const char* szPassword, int* pbUniversal) {
@@ -21,11 +22,41 @@ int MatchAccount(const GuardConfig* pConfig, const char* szName,
   return -1;
 }
 
+// The day's time: what is left of the weekday's budget, within its hours.
+static void JudgeDay(const UserAccount* pUser, const LocalMoment* pNow,
+                     LogonVerdict* pVerdict) {
+  LogonPlan plan;
+  PlanAccountLogon(&pUser->days, pVerdict->nUsedToday, pNow, &plan);
+  if (plan.nResult == PLAN_SPENT) {
+    pVerdict->nCode = MSG_TIME_SPENT;
+  } else if (plan.nResult == PLAN_OUTSIDE_HOURS) {
+    pVerdict->nNextStart = plan.nNextStart;
+    pVerdict->nCode =
+        plan.nNextStart == DAY_NO_PERIOD ? MSG_NO_MORE_HOURS : MSG_NEXT_HOURS;
+  } else {
+    pVerdict->dLimitSeconds = (double)plan.nLengthSeconds;
+    pVerdict->nCode = MSG_OK;
+  }
+}
+
+// By default the stored minutes only decide whether a same-day logon is
+// let in, and each session may last the whole allowance.
+static void JudgeSession(const UserAccount* pUser, const char* szToday,
+                         LogonVerdict* pVerdict) {
+  if (AccountDayState(pUser, szToday) == ACCOUNT_SPENT) {
+    pVerdict->nCode = MSG_TIME_SPENT;
+    return;
+  }
+  pVerdict->dLimitSeconds = pUser->dTimeAllowed * SECONDS_PER_MINUTE;
+  pVerdict->nCode = MSG_OK;
+}
+
 void JudgeLogon(const GuardConfig* pConfig, const char* szName,
-                const char* szPassword, const char* szToday,
+                const char* szPassword, const LocalMoment* pNow,
                 int32_t nAttempts, LogonVerdict* pVerdict) {
   memset(pVerdict, 0, sizeof *pVerdict);
   pVerdict->nUser = -1;
+  pVerdict->nNextStart = DAY_NO_PERIOD;
   // Tested before the count goes up: "Tests" + 1 attempts are examined.
   if (nAttempts > pConfig->nTests) {
     pVerdict->nCode = MSG_TOO_MANY_TESTS;
@@ -37,14 +68,16 @@ void JudgeLogon(const GuardConfig* pConfig, const char* szName,
                             &pVerdict->bReleased);
   if (nIndex < 0) return;
   pVerdict->nUser = nIndex;
-  int nDay = AccountDayState(pConfig->pUsers[nIndex], szToday);
-  if (nDay == ACCOUNT_SPENT) {
-    pVerdict->nCode = MSG_TIME_SPENT;
-    return;
-  }
+  const UserAccount* pUser = pConfig->pUsers[nIndex];
+  char szToday[CFG_LOGDATE_SIZE];
+  FormatMomentDate(pNow, szToday, sizeof szToday);
   // First logon of the day: yesterday's minutes no longer count.
-  pVerdict->bNewDay = nDay == ACCOUNT_NEW_DAY;
-  pVerdict->nCode = MSG_OK;
+  pVerdict->bNewDay = AccountDayState(pUser, szToday) == ACCOUNT_NEW_DAY;
+  pVerdict->nUsedToday = pVerdict->bNewDay ? 0 : (int)pUser->dTimeUsed;
+  if (pConfig->bPerDay)
+    JudgeDay(pUser, pNow, pVerdict);
+  else
+    JudgeSession(pUser, szToday, pVerdict);
 }
 
 double ElapsedSeconds(int32_t tLogon, int32_t tNow) {

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include "common/end_outcome.h"
 #include "config/config.h"
+#include "config/local_date.h"
 
 #define SECONDS_PER_MINUTE 60
 
@@ -21,11 +22,15 @@ enum {
 
 // What one logon attempt comes to.
 struct LogonVerdict {
-  int nCode;      // MSG_OK, MSG_REFUSED, MSG_TIME_SPENT or MSG_TOO_MANY_TESTS
+  int nCode;      // MSG_OK, MSG_REFUSED, MSG_TIME_SPENT, MSG_TOO_MANY_TESTS,
+                  // or in the day's time MSG_NEXT_HOURS, MSG_NO_MORE_HOURS
   int nUser;      // the matched account, -1 when none
   int bCounted;   // the attempt counts: nAttempts goes up by one
   int bReleased;  // the universal password was typed
-  int bNewDay;    // the account's day starts again: "TimeUsed" back to 0
+  int bNewDay;    // a new day for the account: its minutes back to 0
+  double dLimitSeconds;  // accepted: how long the session may last
+  int nUsedToday;        // accepted: the day's minutes used before it
+  int nNextStart;        // MSG_NEXT_HOURS: the next period's start minute
 };
 
 // Index of the first account of the typed name when the password is its
@@ -34,10 +39,12 @@ struct LogonVerdict {
 int MatchAccount(const GuardConfig* pConfig, const char* szName,
                  const char* szPassword, int* pbUniversal);
 
-// One attempt against the accounts as loaded, today's date as the accounts
-// store it, and the attempts counted so far.
+// One attempt against the accounts as loaded, at the local moment pNow,
+// with the attempts counted so far. By default a session may last the
+// whole "TimeAllowed"; in the day's time, what is left of the day's budget
+// within the allowed hours.
 void JudgeLogon(const GuardConfig* pConfig, const char* szName,
-                const char* szPassword, const char* szToday,
+                const char* szPassword, const LocalMoment* pNow,
                 int32_t nAttempts, LogonVerdict* pVerdict);
 
 // Seconds from tLogon to tNow, as a signed 32-bit difference.

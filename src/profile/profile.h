@@ -34,7 +34,7 @@
 #define PROFILE_NAMES_NO_FILE (-1)     // cannot be opened, or a read error
 #define PROFILE_NAMES_NO_SECTION (-2)  // the section named is absent
 
-// Results of ProfileWriteString and ProfileWriteInt.
+// Results of ProfileWriteString, ProfileWriteInt and ProfileWriteKeys.
 #define PROFILE_WRITE_DONE 0
 #define PROFILE_WRITE_FAILED (-1)   // the target then unchanged
 #define PROFILE_WRITE_NO_NAME (-2)  // section, key or value null
@@ -72,6 +72,26 @@ int ProfileWriteString(const char* szSection, const char* szKey,
                        const char* szValue, const char* szPath);
 int ProfileWriteInt(const char* szSection, const char* szKey, int nValue,
                     const char* szPath);
+
+// One key and its text for ProfileWriteKeys.
+typedef struct ProfileKeyValue {
+  const char* szKey;
+  const char* szValue;
+} ProfileKeyValue;
+
+#define PROFILE_WRITE_MAX_KEYS 8  // keys that one ProfileWriteKeys sets
+
+// Sets the nKeys keys of pKeys in szSection of an existing file in one
+// rewrite, pushed to the disk once: every key is written, or the file
+// stays as it was. The file comes out byte for byte as ProfileWriteString
+// of each key in turn leaves it, whenever every key line that it writes
+// reads back as one line of that key: a key without blank, tab or "=" that
+// begins with neither "[" nor "]", a key=value line of at most 127
+// characters without a line end (or, on Windows, a Ctrl-Z).
+// PROFILE_WRITE_NO_NAME also for no key, more than PROFILE_WRITE_MAX_KEYS,
+// or a null key or value. Returns PROFILE_WRITE_...
+int ProfileWriteKeys(const char* szSection, const ProfileKeyValue* pKeys,
+                     int nKeys, const char* szPath);
 
 // Length of the writer's temporary path for the target szPath: the
 // target's folder up to its last PROFILE_PATH_SEP, then PROFILE_TMP_NAME.

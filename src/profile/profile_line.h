@@ -27,6 +27,10 @@
 #define PROFILE_FORMAT_LINE "%s\n"
 #define PROFILE_FORMAT_KEY "%s=%s\n"
 #define PROFILE_FORMAT_SECTION "\n[%s]\n%s=%s\n"
+// The header of a new section written in a rewrite, before its keys; and
+// the same when the name fills a line, its "]" then read as a line apart.
+#define PROFILE_FORMAT_NEW_HEADER "\n[%s]\n"
+#define PROFILE_FORMAT_NEW_HEADER_CUT "\n[%s\n]\n"
 
 // The three views of a line. Where they differ they do so on purpose:
 // - Headers. The look-up knows only a "[" in column one, so an indented

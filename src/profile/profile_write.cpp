@@ -1,7 +1,7 @@
-// Writing side of the profile-file library: sets one key by writing the
-// new text into "__GUTMP__.tmp" beside the file, pushing it to the disk
-// and putting it in the file's place in one step. The file itself is only
-// ever read, so a write that fails at any step leaves it as it was.
+// Writing side of the profile-file library: sets keys of one section by
+// writing the new text into "__GUTMP__.tmp" beside the file, pushing it to
+// the disk and putting it in the file's place in one step. The file itself
+// is only ever read, so a write that fails at any step leaves it as it was.
 #include "profile/profile.h"
 #include "profile/profile_io.h"
 #include "profile/profile_line.h"
@@ -12,7 +12,7 @@
 #define PROFILE_COPY_SIZE 512  // bytes copied at a time when appending
 
 // Virus scanners and indexers open a freshly written file for a moment,
-// and the end of a session replaces the file twice in a row: like the
+// and the guard writes the same file again soon after: like the
 // Windows storage engines that meet the same, the replace is retried ten
 // times with pauses growing by 25 ms, about a second and a half in all.
 #define REPLACE_RETRIES 10
@@ -79,30 +79,62 @@ static int CopyToSection(FILE* pIn, FILE* pOut, char* szLine,
   }
 }
 
-// Copies the section's lines until the key's own line (dropped), the next
-// header (held back) or the end, then writes the key's new line and the
-// held header. Returns 1, or 0 on any error.
-static int RewriteSection(FILE* pIn, FILE* pOut, char* szLine,
-                          const char* szKey, const char* szValue) {
+// The keys of one write, and which of them are written already.
+typedef struct KeySet {
+  const ProfileKeyValue* pKeys;
+  int nKeys;
+  int abWritten[PROFILE_WRITE_MAX_KEYS];
+} KeySet;
+
+// Writes the line of entry nIndex and marks every entry of its key done. A
+// key given twice takes the place of its first entry with the value of its
+// last, as the later of two single writes leaves it.
+static int WriteKeyLine(FILE* pOut, KeySet* pSet, int nIndex) {
+  const char* szKey = pSet->pKeys[nIndex].szKey;
+  const char* szValue = pSet->pKeys[nIndex].szValue;
+  for (int i = nIndex; i < pSet->nKeys; i++) {
+    if (strcmp(pSet->pKeys[i].szKey, szKey) != 0) continue;
+    szValue = pSet->pKeys[i].szValue;
+    pSet->abWritten[i] = 1;
+  }
+  return pProfileIo->pPrint(pOut, PROFILE_FORMAT_KEY, szKey, szValue) >= 0;
+}
+
+// The first entry not yet written whose key the line bears, or -1: only
+// the first line of a key in the section is replaced.
+static int EntryOfLine(const KeySet* pSet, const ProfileLine* pLine) {
+  for (int i = 0; i < pSet->nKeys; i++)
+    if (!pSet->abWritten[i] &&
+        ProfileNameIs(pLine->pName, pLine->nNameLen, pSet->pKeys[i].szKey))
+      return i;
+  return -1;
+}
+
+// Writes, in their order, the keys that no line of the section held.
+static int WriteMissingKeys(FILE* pOut, KeySet* pSet) {
+  for (int i = 0; i < pSet->nKeys; i++)
+    if (!pSet->abWritten[i] && !WriteKeyLine(pOut, pSet, i)) return 0;
+  return 1;
+}
+
+// Copies the section's lines, each key's first line replaced by its new
+// line, up to the next header or the end; the keys it did not hold go
+// after its last line, before that header. Returns 1, or 0 on any error.
+static int RewriteSection(FILE* pIn, FILE* pOut, char* szLine, KeySet* pSet) {
   ProfileLine line;
-  const char* pHeader = NULL;
   for (;;) {
     int nRead = ReadTargetLine(pIn, szLine, &line);
     if (nRead == PROFILE_LINE_ERROR) return 0;
-    if (nRead == PROFILE_LINE_EOF) break;
-    if (line.nKind == PROFILE_KIND_HEADER) {
-      pHeader = line.pText;
-      break;
-    }
-    if (ProfileNameIs(line.pName, line.nNameLen, szKey)) break;
-    if (pProfileIo->pPrint(pOut, PROFILE_FORMAT_LINE, line.pText) < 0) return 0;
+    if (nRead == PROFILE_LINE_EOF) return WriteMissingKeys(pOut, pSet);
+    if (line.nKind == PROFILE_KIND_HEADER)
+      return WriteMissingKeys(pOut, pSet) && CopyLine(pOut, &line);
+    int nEntry = EntryOfLine(pSet, &line);
+    int bOk = (nEntry >= 0)
+                  ? WriteKeyLine(pOut, pSet, nEntry)
+                  : pProfileIo->pPrint(pOut, PROFILE_FORMAT_LINE,
+                                       line.pText) >= 0;
+    if (!bOk) return 0;
   }
-  if (pProfileIo->pPrint(pOut, PROFILE_FORMAT_KEY, szKey, szValue) < 0)
-    return 0;
-  if (pHeader != NULL &&
-      pProfileIo->pPrint(pOut, PROFILE_FORMAT_HEADER, pHeader) < 0)
-    return 0;
-  return 1;
 }
 
 // Copies every remaining line. Returns 1, or 0 on any error.
@@ -158,13 +190,13 @@ static int CopyBytes(const char* szPath, FILE* pOut) {
   return bOk;
 }
 
-// Writes the target's text unchanged and then the missing section into
-// the temporary file, and commits it. The copy is binary, so that every
-// byte stays as it was; the section is then written in text mode, so that
-// its line ends are the platform's, as in a rewritten file.
-static int AppendSection(const char* szPath, const char* szTemp,
-                         const char* szSection, const char* szKey,
-                         const char* szValue) {
+// Writes the target's text unchanged and then the missing section, once
+// for each key, into the temporary file, and commits it. The copy is
+// binary, so that every byte stays as it was; the sections are then written
+// in text mode, so that their line ends are the platform's, as in a
+// rewritten file.
+static int AppendSections(const char* szPath, const char* szTemp,
+                          const char* szSection, const KeySet* pSet) {
   FILE* pTemp = pProfileIo->pOpen(szTemp, "wb");
   if (pTemp == NULL) {
     remove(szTemp);
@@ -177,17 +209,97 @@ static int AppendSection(const char* szPath, const char* szTemp,
     remove(szTemp);
     return PROFILE_WRITE_FAILED;
   }
-  bOk = pProfileIo->pPrint(pTemp, PROFILE_FORMAT_SECTION, szSection, szKey,
-                           szValue) >= 0;
+  for (int i = 0; bOk && i < pSet->nKeys; i++)
+    bOk = pProfileIo->pPrint(pTemp, PROFILE_FORMAT_SECTION, szSection,
+                             pSet->pKeys[i].szKey,
+                             pSet->pKeys[i].szValue) >= 0;
   return CommitTemp(pTemp, szTemp, szPath, bOk);
 }
 
-int ProfileWriteString(const char* szSection, const char* szKey,
-                       const char* szValue, const char* szPath) {
-  // A null value is refused like a null section or key: there is no text
-  // that could stand for it in the file.
-  if (szSection == NULL || szKey == NULL || szValue == NULL)
-    return PROFILE_WRITE_NO_NAME;
+// Windows text mode ends a file at its first Ctrl-Z: the lines after it,
+// and a section appended after it, are never read.
+#ifdef _WIN32
+#define PROFILE_TEXT_END "\x1a"
+#else
+#define PROFILE_TEXT_END ""
+#endif
+
+// Whether the next write finds the header that an append writes for
+// szSection: its first piece of 127 characters at most names the section
+// with all the text after the "[" up to a "]" or the piece's end.
+static int HeaderReadsBack(const char* szSection) {
+  return strlen(szSection) + 2 <= PROFILE_LINE_SIZE &&
+         strpbrk(szSection, "]\n" PROFILE_TEXT_END) == NULL;
+}
+
+// The header of szSection as the next write rewrites it: a name that fills
+// the first piece leaves its "]" to a line of its own, in the section.
+static int WriteNewHeader(FILE* pOut, const char* szSection) {
+  const char* szFormat = (strlen(szSection) + 2 == PROFILE_LINE_SIZE)
+                             ? PROFILE_FORMAT_NEW_HEADER_CUT
+                             : PROFILE_FORMAT_NEW_HEADER;
+  return pProfileIo->pPrint(pOut, szFormat, szSection) >= 0;
+}
+
+// 1 when the text-mode reading of the target stopped before its last
+// byte, 0 when it read it all, -1 when the target cannot be read.
+static int ReadingStoppedEarly(const char* szPath) {
+  if (PROFILE_TEXT_END[0] == '\0') return 0;
+  FILE* pIn = pProfileIo->pOpen(szPath, "rb");
+  if (pIn == NULL) return -1;
+  int nChar;
+  while ((nChar = fgetc(pIn)) != EOF && nChar != PROFILE_TEXT_END[0]) {
+  }
+  int nResult = ferror(pIn) ? -1 : (nChar != EOF);
+  fclose(pIn);
+  return nResult;
+}
+
+// The section is absent and pTemp holds the target's lines rewritten.
+// After one key's append the next write would find the section and
+// rewrite the whole file; so several keys give the rewritten lines, the
+// header and the keys, unless that write would not find the header and
+// append again, once for each key.
+static int WriteAbsentSection(FILE* pTemp, const char* szTemp,
+                              const char* szPath, const char* szSection,
+                              KeySet* pSet) {
+  int nStopped = (pSet->nKeys > 1 && HeaderReadsBack(szSection))
+                     ? ReadingStoppedEarly(szPath)
+                     : 1;
+  if (nStopped < 0) {
+    fclose(pTemp);
+    remove(szTemp);
+    return PROFILE_WRITE_FAILED;
+  }
+  if (nStopped) {
+    // The lines copied so far are of no use: the section is appended to
+    // the target's text as it stands.
+    fclose(pTemp);
+    return AppendSections(szPath, szTemp, szSection, pSet);
+  }
+  int bOk = WriteNewHeader(pTemp, szSection) && WriteMissingKeys(pTemp, pSet);
+  return CommitTemp(pTemp, szTemp, szPath, bOk);
+}
+
+// A null text is refused like a missing name: there is no text that
+// could stand for it in the file.
+static int KeysAreNamed(const char* szSection, const ProfileKeyValue* pKeys,
+                        int nKeys) {
+  if (szSection == NULL || pKeys == NULL || nKeys < 1 ||
+      nKeys > PROFILE_WRITE_MAX_KEYS)
+    return 0;
+  for (int i = 0; i < nKeys; i++)
+    if (pKeys[i].szKey == NULL || pKeys[i].szValue == NULL) return 0;
+  return 1;
+}
+
+int ProfileWriteKeys(const char* szSection, const ProfileKeyValue* pKeys,
+                     int nKeys, const char* szPath) {
+  if (!KeysAreNamed(szSection, pKeys, nKeys)) return PROFILE_WRITE_NO_NAME;
+  KeySet set;
+  memset(&set, 0, sizeof set);
+  set.pKeys = pKeys;
+  set.nKeys = nKeys;
   char szTemp[PROFILE_PATH_SIZE];
   if (!BuildTempPath(szPath, szTemp)) return PROFILE_WRITE_FAILED;
   // A file that may not be written is not replaced either.
@@ -202,17 +314,19 @@ int ProfileWriteString(const char* szSection, const char* szKey,
   char szLine[PROFILE_LINE_SIZE];
   int nFound = CopyToSection(pTarget, pTemp, szLine, szSection);
   if (nFound == 0) {
-    // The lines copied so far are of no use: the section is appended to
-    // the target's text as it stands.
     fclose(pTarget);
-    fclose(pTemp);
-    return AppendSection(szPath, szTemp, szSection, szKey, szValue);
+    return WriteAbsentSection(pTemp, szTemp, szPath, szSection, &set);
   }
-  int bOk = nFound == 1 && RewriteSection(pTarget, pTemp, szLine, szKey,
-                                          szValue) &&
+  int bOk = nFound == 1 && RewriteSection(pTarget, pTemp, szLine, &set) &&
             CopyRest(pTarget, pTemp, szLine);
   fclose(pTarget);
   return CommitTemp(pTemp, szTemp, szPath, bOk);
+}
+
+int ProfileWriteString(const char* szSection, const char* szKey,
+                       const char* szValue, const char* szPath) {
+  ProfileKeyValue key = {szKey, szValue};
+  return ProfileWriteKeys(szSection, &key, 1, szPath);
 }
 
 int ProfileWriteInt(const char* szSection, const char* szKey, int nValue,

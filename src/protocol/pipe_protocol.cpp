@@ -140,6 +140,9 @@ int IsLogonCode(uint8_t nCode) {
     case MSG_NO_PASSWORD:
     case MSG_NO_LOGDATE:
     case MSG_NO_MEMORY:
+    case MSG_NOT_RECORDED:
+    case MSG_NEXT_HOURS:
+    case MSG_NO_MORE_HOURS:
       return 1;
     default:
       return 0;

@@ -77,8 +77,9 @@
 // nMessage: a MessageCode from MSG_NO_MEMORY to MSG_LAST to show, or
 // MSG_OK for none. nLogonCode: one of those CheckLogon gives (MSG_OK,
 // MSG_REFUSED, MSG_TIME_SPENT, MSG_TOO_MANY_TESTS, MSG_NO_USERS,
-// MSG_NO_PASSWORD, MSG_NO_LOGDATE, MSG_NO_MEMORY). nCountdownMs: 0 when no
-// countdown shows.
+// MSG_NO_PASSWORD, MSG_NO_LOGDATE, MSG_NO_MEMORY, and in the day's time
+// MSG_NOT_RECORDED, MSG_NEXT_HOURS, MSG_NO_MORE_HOURS). nCountdownMs: 0 when
+// no countdown shows.
 
 // Results of the functions below, and nError of PROTO_ERROR (1 and up).
 #define PROTO_OK 0

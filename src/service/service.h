@@ -60,9 +60,11 @@ struct SessionGuard {
   // The logged-on account, kept by name: the table is rebuilt at every try.
   char szUser[CFG_TEXT_SIZE];
   int32_t tLogon;
-  double dLimitSeconds;
+  char szLogonDate[CFG_LOGDATE_SIZE];  // as the accounts store it
+  double dLimitSeconds;      // how long the session may last
+  int nUsedAtLogon;          // the day's time: the day's minutes before it
   double dElapsed;           // as of the last tick
-  int nMinutesRecorded;      // what the file holds of this session
+  int nMinutesRecorded;      // the last figure written (or tried)
   int bWarned, bWarnPending; // the warning, delivered once
   // The end.
   EndOutcome end;
@@ -129,11 +131,6 @@ void SecureDataFolder(ServiceGuard* pService);
 // inheritance, and only allowing entries for SYSTEM and the administrators.
 int DataFolderDaclIsOurs(PSECURITY_DESCRIPTOR pSd, PACL pDacl);
 void ServiceLog(const ServiceGuard* pService, const char* szFormat, ...);
-
-// An account's day in the file: nMinutes as "TimeUsed", and szDate as
-// "LogDate" unless null. The only place the service writes the file.
-void RecordAccountDay(const char* szIniPath, const char* szName, int nMinutes,
-                      const char* szDate);
 
 // The guard of one session (session_guard.cpp). nNowMs is the service's
 // clock, tNow the calendar's.

@@ -4,9 +4,10 @@
 #include <string.h>
 #include "service/service.h"
 #include "common/message_codes.h"
+#include "config/account_store.h"
 #include "config/local_date.h"
+#include "core/day_rules.h"
 
-#define GUARD_DATE_SIZE CFG_WORK_SIZE
 #define COUNTDOWN_LAST_SECOND_MS 1000  // the countdown shows 0 for a second
 #define PAUSE_SECONDS_MAX 0xFFFF
 #define MINUTES_LEFT_MAX (PROTO_NO_MINUTES - 1)
@@ -48,14 +49,21 @@ void BeginSessionGuard(SessionGuard* pGuard, DWORD nSessionId,
   LoadSettings(pGuard, szIniPath);
 }
 
-// The session's minutes so far, with the logon's date: also for a session
-// that runs past midnight.
-static void RecordSessionMinutes(SessionGuard* pGuard, const char* szIniPath) {
-  char szDate[GUARD_DATE_SIZE];
-  FormatLocalDate(pGuard->tLogon, szDate, sizeof szDate);
-  int nMinutes = MinutesToRecord(pGuard->dElapsed);
-  RecordAccountDay(szIniPath, pGuard->szUser, nMinutes, szDate);
-  pGuard->nMinutesRecorded = nMinutes;
+// The figure the file holds for the logged-on account: the session's
+// whole minutes by default, the day's in the day's time.
+static int SessionMinutes(const SessionGuard* pGuard) {
+  if (pGuard->config.bPerDay)
+    return DayMinutesToRecord(pGuard->nUsedAtLogon, (int64_t)pGuard->dElapsed);
+  return MinutesToRecord(pGuard->dElapsed);
+}
+
+// The one call that records the account's day, at each new minute, at the
+// time-up and at a stop: the figure with the logon's date, also for a
+// session that runs past midnight. The store's result.
+static int RecordSessionMinutes(SessionGuard* pGuard, const char* szIniPath) {
+  pGuard->nMinutesRecorded = SessionMinutes(pGuard);
+  return StoreAccountDay(szIniPath, pGuard->szUser, pGuard->nMinutesRecorded,
+                         pGuard->szLogonDate);
 }
 
 void EndSessionGuard(SessionGuard* pGuard, const char* szIniPath) {
@@ -109,9 +117,9 @@ static void TickLoggedOn(SessionGuard* pGuard, const char* szIniPath,
     BeginEnd(pGuard, szIniPath, nNowMs);
     return;
   }
-  // Each new minute goes to the file at once: a killed service loses
-  // less than a minute.
-  if (MinutesToRecord(pGuard->dElapsed) > pGuard->nMinutesRecorded)
+  // Each new figure goes to the file at once: a killed service loses less
+  // than a minute. A failed write is tried again at the next figure.
+  if (SessionMinutes(pGuard) != pGuard->nMinutesRecorded)
     RecordSessionMinutes(pGuard, szIniPath);
   if (nVerdict == TICK_WARN && !pGuard->bWarned) {
     pGuard->bWarned = 1;
@@ -137,47 +145,58 @@ static void MakeLogonResult(int nCode, PipeMessage* pAnswer) {
   pAnswer->nLogonCode = (uint8_t)nCode;
 }
 
-static void AcceptLogon(SessionGuard* pGuard, const char* szIniPath,
-                        const LogonVerdict* pVerdict, int32_t tNow) {
+// MSG_OK, or MSG_NOT_RECORDED when the day's time cannot be written at
+// the logon: a kill would then leave the day unrecorded.
+static int AcceptLogon(SessionGuard* pGuard, const char* szIniPath,
+                       const LogonVerdict* pVerdict, const LocalMoment* pNow,
+                       int32_t tNow) {
   const UserAccount* pUser = pGuard->config.pUsers[pVerdict->nUser];
   CopyText(pGuard->szUser, sizeof pGuard->szUser, pUser->szName);
+  FormatMomentDate(pNow, pGuard->szLogonDate, sizeof pGuard->szLogonDate);
   pGuard->tLogon = tNow;
   pGuard->config.tLoaded = tNow;
-  pGuard->dLimitSeconds = pUser->dTimeAllowed * SECONDS_PER_MINUTE;
+  pGuard->dLimitSeconds = pVerdict->dLimitSeconds;
+  pGuard->nUsedAtLogon = pVerdict->nUsedToday;
   pGuard->dElapsed = 0;
-  pGuard->nMinutesRecorded = 0;
+  if (pGuard->config.bPerDay) {
+    if (RecordSessionMinutes(pGuard, szIniPath) != PROFILE_WRITE_DONE)
+      return MSG_NOT_RECORDED;
+  } else {
+    // The session's own minutes go to the file from its first minute on;
+    // a new day's first logon puts yesterday's back to 0 at once.
+    pGuard->nMinutesRecorded = 0;
+    if (pVerdict->bNewDay) StoreTimeUsed(szIniPath, pGuard->szUser, 0);
+  }
   pGuard->nLastVerdict = TICK_IDLE;
   pGuard->nPhase = PROTO_PHASE_LOGGED_ON;
-  // A new day: yesterday's minutes no longer count.
-  if (pVerdict->bNewDay) RecordAccountDay(szIniPath, pGuard->szUser, 0, NULL);
+  return MSG_OK;
 }
 
 void GuardLogon(SessionGuard* pGuard, const char* szIniPath,
                 const PipeMessage* pRequest, int32_t tNow, int64_t nNowMs,
                 PipeMessage* pAnswer) {
   // Without its settings no account logs on; like an account list that
-  // cannot be read, that ends the session, and it costs no attempt.
+  // cannot be read, that costs no attempt.
   int nCode = pGuard->bSettingsRead
                   ? LoadUserAccountsAt(&pGuard->config, szIniPath)
                   : (int)MSG_NO_USERS;
-  if (nCode != MSG_OK) {
-    MakeLogonResult(nCode, pAnswer);
-    BeginEnd(pGuard, szIniPath, nNowMs);
-    return;
+  if (nCode == MSG_OK) {
+    LocalMoment now;
+    if (!LocalMomentOf(tNow, &now)) memset(&now, 0, sizeof now);
+    LogonVerdict verdict;
+    JudgeLogon(&pGuard->config, pRequest->szUserName, pRequest->szPassword,
+               &now, pGuard->nAttempts, &verdict);
+    if (verdict.bCounted) pGuard->nAttempts++;
+    if (verdict.bReleased) pGuard->bReleased = 1;
+    nCode = verdict.nCode;
+    if (nCode == MSG_OK)
+      nCode = AcceptLogon(pGuard, szIniPath, &verdict, &now, tNow);
   }
-  char szToday[GUARD_DATE_SIZE];
-  FormatLocalDate(tNow, szToday, sizeof szToday);
-  LogonVerdict verdict;
-  JudgeLogon(&pGuard->config, pRequest->szUserName, pRequest->szPassword,
-             szToday, pGuard->nAttempts, &verdict);
-  if (verdict.bCounted) pGuard->nAttempts++;
-  if (verdict.bReleased) pGuard->bReleased = 1;
-  MakeLogonResult(verdict.nCode, pAnswer);
-  if (verdict.nCode == MSG_OK) {
-    AcceptLogon(pGuard, szIniPath, &verdict, tNow);
-  } else if (verdict.nCode != MSG_REFUSED) {
+  MakeLogonResult(nCode, pAnswer);
+  // A wrong name or password lets the wait go on; any other refusal ends
+  // the session, as at the guard's own logon window.
+  if (nCode != MSG_OK && nCode != MSG_REFUSED)
     BeginEnd(pGuard, szIniPath, nNowMs);
-  }
 }
 
 static void MakeReleaseResult(int nRelease, int nPauseSeconds,

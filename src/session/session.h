@@ -23,7 +23,7 @@ int32_t GuardNow(void);
 int CheckLogon(GuardState* pState, GuardConfig* pConfig);
 // Index of the account matching the typed name and password, or -1.
 int FindAccount(GuardState* pState, GuardConfig* pConfig);
-// Writes "TimeUsed" 0 for the account nUser; returns 1.
+// Writes the used minutes 0 for the account nUser; returns 1.
 int ResetTimeUsed(GuardState* pState, GuardConfig* pConfig);
 
 // Judges one tick of the session timer.
@@ -31,8 +31,15 @@ TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig);
 // How long the logged-on session may last, in seconds.
 double SessionLimitSeconds(const GuardState* pState,
                            const GuardConfig* pConfig);
-// Writes the session's minutes and the logon date; returns 1.
+// Writes the session's minutes and the logon date; returns 1. In the day's
+// time the minutes are the day's.
 int SaveSessionTime(GuardState* pState, GuardConfig* pConfig);
+// The day's time: writes nMinutes and the logon's date for the logged-on
+// account; the store's result (PROFILE_WRITE_DONE when written).
+int RecordDay(GuardState* pState, GuardConfig* pConfig, int nMinutes);
+// The day's time: records the day's minutes when the figure changed since
+// the last try; nothing in the default mode.
+void RecordMinute(GuardState* pState, GuardConfig* pConfig);
 
 // The start of the end, decided once: the outcome, and on the shutdown
 // path the session saved and its timer stopped. Either record may be

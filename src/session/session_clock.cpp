@@ -3,8 +3,9 @@
 #include <time.h>
 #include "session/session.h"
 #include "config/config.h"
-#include "profile/profile.h"
+#include "config/account_store.h"
 #include "config/local_date.h"
+#include "core/day_rules.h"
 
 static int32_t SystemClock(void) { return (int32_t)time(NULL); }
 
@@ -16,7 +17,29 @@ int32_t GuardNow(void) { return pfnGuardClock(); }
 
 double SessionLimitSeconds(const GuardState* pState,
                            const GuardConfig* pConfig) {
+  if (pConfig->bPerDay) return pState->dLimitSeconds;
   return pConfig->pUsers[pState->nUser]->dTimeAllowed * SECONDS_PER_MINUTE;
+}
+
+// The day's minutes so far: those before the logon and the session's.
+static int DayMinutes(const GuardState* pState) {
+  return DayMinutesToRecord(pState->nUsedAtLogon, (int64_t)pState->dElapsed);
+}
+
+int RecordDay(GuardState* pState, GuardConfig* pConfig, int nMinutes) {
+  char szPath[CFG_PATH_SIZE];
+  BuildConfigPath(szPath);
+  return StoreAccountDay(szPath, pConfig->pUsers[pState->nUser]->szName,
+                         nMinutes, pState->szLogonDate);
+}
+
+// A failed record is tried again at the next minute, not at every tick.
+void RecordMinute(GuardState* pState, GuardConfig* pConfig) {
+  if (!pConfig->bPerDay || !pState->bLoggedOn) return;
+  int nMinutes = DayMinutes(pState);
+  if (nMinutes == pState->nRecordedMinutes) return;
+  pState->nRecordedMinutes = nMinutes;
+  RecordDay(pState, pConfig, nMinutes);
 }
 
 TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig) {
@@ -29,6 +52,10 @@ TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig) {
 
 int SaveSessionTime(GuardState* pState, GuardConfig* pConfig) {
   if (!pState->bLoggedOn) return 1;
+  if (pConfig->bPerDay) {
+    RecordDay(pState, pConfig, DayMinutes(pState));
+    return 1;
+  }
   char szPath[CFG_PATH_SIZE];
   BuildConfigPath(szPath);
   int nMinutes = MinutesToRecord(pState->dElapsed);
@@ -36,7 +63,6 @@ int SaveSessionTime(GuardState* pState, GuardConfig* pConfig) {
   char szDate[SESSION_SAVE_DATE_SIZE];
   FormatLocalDate(pConfig->tLoaded, szDate, sizeof szDate);
   const char* szSection = pConfig->pUsers[pState->nUser]->szName;
-  ProfileWriteInt(szSection, "TimeUsed", nMinutes, szPath);
-  ProfileWriteString(szSection, "LogDate", szDate, szPath);
+  StoreAccountDay(szPath, szSection, nMinutes, szDate);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 #include "resource.h"
 #include "session/session.h"
+#include "core/day_rules.h"
 #include "ui/aux_windows.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
@@ -118,6 +119,12 @@ static INT_PTR OnCreate(HWND hWnd, LPARAM lParam) {
   return TRUE;
 }
 
+// The tray tip's minutes, counted as the supervisor window counts them.
+static void ShowMinutesLeft(GuardState* pState) {
+  double dLimit = SessionLimitSeconds(pState, pState->pConfig);
+  ShowMinutesInTip(pState, MinutesLeft(dLimit, pState->dElapsed));
+}
+
 static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
   ShowWindow(hWnd, SW_HIDE);
   GetDlgItemTextA(hWnd, IDC_LOGON_PASSWORD, pState->szPassword,
@@ -126,6 +133,7 @@ static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
   if (nCode == MSG_OK) {
     // Hidden for the rest of the run; the icon stops blinking.
     SetTrayIcon(&nidTray, IDI_GUARD);
+    ShowMinutesLeft(pState);
     return;
   }
   if (nCode == MSG_REFUSED) {
@@ -133,7 +141,10 @@ static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
     if (GuardOf(hWnd) != NULL) ShowWindow(hWnd, SW_SHOWNORMAL);
     return;
   }
-  ShowMessage(hWnd, (unsigned)nCode);
+  // Refused for the day (or the hour): its message, then the end.
+  char szNext[DAY_CLOCK_TEXT_SIZE];
+  FormatDayClock(pState->nNextStart, szNext, sizeof szNext);
+  ShowMessageWith(hWnd, (unsigned)nCode, szNext);
   EndGuard(hWnd);
 }
 
@@ -179,7 +190,12 @@ static INT_PTR OnTimer(HWND hWnd, WPARAM wParam) {
   if (pState == NULL || pState->nEndPhase != END_RUNNING ||
       wParam != pState->pTimer->nTimerId)
     return TRUE;
-  switch (EvaluateTick(pState, pState->pConfig)) {
+  TickVerdict wVerdict = EvaluateTick(pState, pState->pConfig);
+  if (pState->bLoggedOn) {
+    RecordMinute(pState, pState->pConfig);
+    ShowMinutesLeft(pState);
+  }
+  switch (wVerdict) {
     case TICK_LOGON_EXPIRED:
     case TICK_TIME_UP:
       EndGuard(hWnd);
@@ -216,6 +232,19 @@ static INT_PTR OnTrayNotify(HWND hWnd) {
   return TRUE;
 }
 
+// The user's own shutdown, restart or sign-out: in the day's time the
+// minutes are written before Windows gets its answer (which is yes: the
+// guard never refuses), and again when the session ends.
+static INT_PTR OnEndingSession(HWND hWnd) {
+  GuardState* pState = GuardOf(hWnd);
+  if (pState != NULL && pState->pConfig != NULL && pState->bLoggedOn &&
+      pState->pConfig->bPerDay && pState->nEndPhase == END_RUNNING) {
+    pState->dElapsed = ElapsedSeconds(pState->tLogon, GuardNow());
+    SaveSessionTime(pState, pState->pConfig);
+  }
+  return FALSE;
+}
+
 static INT_PTR OnClose(HWND hWnd) {
   EndGuard(hWnd);
   Shell_NotifyIconA(NIM_DELETE, &nidTray);
@@ -250,6 +279,9 @@ INT_PTR CALLBACK LogonDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
       // Any program on the desktop can send it: only the supervisor
       // window's own result releases the guard.
       return TRUE;
+    case WM_QUERYENDSESSION:
+    case WM_ENDSESSION:
+      return OnEndingSession(hWnd);
     case WM_CLOSE:
       return OnClose(hWnd);
     case WM_DESTROY:

@@ -5,13 +5,10 @@
 #include <windows.h>
 #include "common/message_codes.h"
 
-// Text and caption of a code (Windows-1252), or null for 0, 15 and codes
-// above 16.
-const char* MessageText(unsigned nCode);
-const char* MessageCaption(unsigned nCode);
-
 // Shows the box of nCode owned by hOwner and waits for it to be closed;
-// shows nothing for 0, 15 and codes above 16.
+// shows nothing for 0, 15 and codes above the last.
 void ShowMessage(HWND hOwner, unsigned nCode);
+// The same with the code's value filled in (see FormatMessageText).
+void ShowMessageWith(HWND hOwner, unsigned nCode, const char* szValue);
 
 #endif

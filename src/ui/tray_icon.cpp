@@ -2,6 +2,7 @@
 // pictures, and the blink that the logon wait and the warning show.
 #include "ui/tray_icon.h"
 
+#include <stdio.h>
 #include <string.h>
 #include "resource.h"
 
@@ -9,6 +10,7 @@
 // reads no further than the size we announce.
 #define TRAY_TIP_SIZE 64
 #define TRAY_TIP "Gardien TOLVEK"
+#define TRAY_TIP_MINUTES TRAY_TIP " - %d min"
 #define TRAY_FLAGS (NIF_MESSAGE | NIF_ICON | NIF_TIP)
 
 static_assert(NOTIFYICONDATAA_V1_SIZE == TRAY_RECORD_SIZE,
@@ -48,4 +50,14 @@ void SetTrayIcon(NOTIFYICONDATAA* pRecord, WORD wIcon) {
 void BlinkTrayIcon(GuardState* pState) {
   SetTrayIcon(pState->pNotifyIcon, pState->bBlink ? IDI_BLINK : IDI_GUARD);
   pState->bBlink = pState->bBlink ? 0 : 1;
+}
+
+void ShowMinutesInTip(GuardState* pState, int nMinutes) {
+  if (nMinutes < 0) nMinutes = 0;
+  if (pState->bTipMinutes && pState->nTipMinutes == nMinutes) return;
+  pState->bTipMinutes = 1;
+  pState->nTipMinutes = nMinutes;
+  snprintf(pState->pNotifyIcon->szTip, TRAY_TIP_SIZE, TRAY_TIP_MINUTES,
+           nMinutes);
+  Shell_NotifyIconA(NIM_MODIFY, pState->pNotifyIcon);
 }

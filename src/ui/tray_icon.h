@@ -12,6 +12,9 @@ void FillTrayRecord(HWND hWnd);
 void SetTrayIcon(NOTIFYICONDATAA* pRecord, WORD wIcon);
 // Shows the other picture than last time.
 void BlinkTrayIcon(GuardState* pState);
+// Once a user is logged on the tip tells the whole minutes left (below 0
+// reads 0); changed only when the figure changes.
+void ShowMinutesInTip(GuardState* pState, int nMinutes);
 // The small (tray-sized) image of icon IDI_GUARD or IDI_BLINK.
 HICON TrayIcon(WORD wIcon);
 

@@ -14,6 +14,10 @@ namespace {
 
 const char kToday[] = "24/12/26";
 const char kYesterday[] = "23/12/26";
+// Thursday 24 December 2026 at noon, and the last minute of the day before.
+const LocalMoment kNoon = {2026, 12, 24, 4, 12, 0, 0};
+const LocalMoment kLastMinuteBefore = {2026, 12, 23, 3, 23, 59, 30};
+const LocalMoment kMidnight = {2026, 12, 24, 4, 0, 0, 0};
 
 struct Account {
   const char* szName;
@@ -32,6 +36,7 @@ GuardConfig* MakeConfig(const std::vector<Account>& accounts) {
     strcpy(pUser->szName, account.szName);
     strcpy(pUser->szPassword, account.szPassword);
     pUser->dTimeAllowed = account.nAllowed;
+    pUser->days.anMinutes[DAY_EVERY] = account.nAllowed;
     pUser->dTimeUsed = account.nUsed;
     strcpy(pUser->szLogDate, account.szLogDate);
     pConfig->pUsers[pConfig->nUsers++] = pUser;
@@ -82,14 +87,80 @@ TEST(LogonVerdict, Table) {
   for (const LogonRow& row : rows) {
     SCOPED_TRACE(row.szLabel);
     LogonVerdict verdict;
-    JudgeLogon(pConfig, row.szName, row.szPassword, kToday, row.nAttempts,
+    JudgeLogon(pConfig, row.szName, row.szPassword, &kNoon, row.nAttempts,
                &verdict);
     EXPECT_EQ(verdict.nCode, row.nCode);
     EXPECT_EQ(verdict.nUser, row.nUser);
     EXPECT_EQ(verdict.bCounted, row.bCounted);
     EXPECT_EQ(verdict.bReleased, row.bReleased);
     EXPECT_EQ(verdict.bNewDay, row.bNewDay);
+    if (row.nCode == MSG_OK) {
+      EXPECT_EQ(verdict.dLimitSeconds,
+                pConfig->pUsers[row.nUser]->dTimeAllowed * 60)
+          << "by default each session may last the whole allowance";
+    }
   }
+  FreeGuardConfig(pConfig);
+}
+
+// The day's time: the same accounts, the budget counted over the day.
+TEST(LogonVerdict, DaysTimeTable) {
+  struct Row {
+    const char* szLabel;
+    const char* szName;
+    const char* szPassword;
+    const char* szHours;  // alice's every-day hours, "" for none
+    int nCode;
+    double dLimit;
+    int nUsedToday, nNextStart;
+  } rows[] = {
+      {"new day: the whole budget", "alice", "pa ss", "", MSG_OK, 1800, 0,
+       -1},
+      {"a minute left today", "carol", "c4rol", "", MSG_OK, 60, 29, -1},
+      {"spent today", "bob", "bob1", "", MSG_TIME_SPENT, 0, 30, -1},
+      {"the period ends first", "alice", "pa ss", "11:00-12:10", MSG_OK, 600,
+       0, -1},
+      {"before the next period", "alice", "pa ss", "08:00-10:00,16:00-19:30",
+       MSG_NEXT_HOURS, 0, 0, 16 * 60},
+      {"no period left today", "alice", "pa ss", "08:00-10:00",
+       MSG_NO_MORE_HOURS, 0, 0, -1},
+      {"nothing allowed", "eve", "e", "", MSG_TIME_SPENT, 0, 0, -1},
+      {"wrong password first", "alice", "nope", "08:00-10:00", MSG_REFUSED, 0,
+       0, -1},
+  };
+  GuardConfig* pConfig = MakeConfig(kAccounts);
+  pConfig->bPerDay = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.szLabel);
+    strcpy(pConfig->pUsers[0]->days.aszHours[DAY_EVERY], row.szHours);
+    LogonVerdict verdict;
+    JudgeLogon(pConfig, row.szName, row.szPassword, &kNoon, 0, &verdict);
+    EXPECT_EQ(verdict.nCode, row.nCode);
+    if (row.nCode != MSG_REFUSED) {
+      EXPECT_EQ(verdict.nUsedToday, row.nUsedToday);
+    }
+    if (row.nCode == MSG_OK) {
+      EXPECT_EQ(verdict.dLimitSeconds, row.dLimit);
+    }
+    if (row.nCode == MSG_NEXT_HOURS) {
+      EXPECT_EQ(verdict.nNextStart, row.nNextStart);
+    }
+  }
+  FreeGuardConfig(pConfig);
+}
+
+// A weekday's own minutes replace "TimeAllowed" on that day only.
+TEST(LogonVerdict, DaysTimeWeekday) {
+  GuardConfig* pConfig = MakeConfig({{"alice", "pa ss", 30, 0, kYesterday}});
+  pConfig->bPerDay = 1;
+  pConfig->pUsers[0]->days.anMinutes[4] = 90;  // Thursday
+  pConfig->pUsers[0]->days.abMinutesSet[4] = 1;
+  LogonVerdict verdict;
+  JudgeLogon(pConfig, "alice", "pa ss", &kNoon, 0, &verdict);
+  EXPECT_EQ(verdict.dLimitSeconds, 90 * 60.0);
+  const LocalMoment wednesday = {2026, 12, 23, 3, 12, 0, 0};
+  JudgeLogon(pConfig, "alice", "pa ss", &wednesday, 0, &verdict);
+  EXPECT_EQ(verdict.dLimitSeconds, 30 * 60.0) << "Wednesday: TimeAllowed";
   FreeGuardConfig(pConfig);
 }
 
@@ -105,7 +176,7 @@ TEST(LogonVerdict, TestsSettingBounds) {
                                << " attempts=" << row.nAttempts);
     pConfig->nTests = row.nTests;
     LogonVerdict verdict;
-    JudgeLogon(pConfig, "alice", "pa ss", kToday, row.nAttempts, &verdict);
+    JudgeLogon(pConfig, "alice", "pa ss", &kNoon, row.nAttempts, &verdict);
     EXPECT_EQ(verdict.nCode, row.nCode);
   }
   FreeGuardConfig(pConfig);
@@ -116,9 +187,9 @@ TEST(LogonVerdict, TestsSettingBounds) {
 TEST(LogonVerdict, DayChangeAtMidnight) {
   GuardConfig* pConfig = MakeConfig({{"bob", "bob1", 30, 30, kYesterday}});
   LogonVerdict verdict;
-  JudgeLogon(pConfig, "bob", "bob1", kYesterday, 0, &verdict);
+  JudgeLogon(pConfig, "bob", "bob1", &kLastMinuteBefore, 0, &verdict);
   EXPECT_EQ(verdict.nCode, MSG_TIME_SPENT) << "23:59, the same day";
-  JudgeLogon(pConfig, "bob", "bob1", kToday, 0, &verdict);
+  JudgeLogon(pConfig, "bob", "bob1", &kMidnight, 0, &verdict);
   EXPECT_EQ(verdict.nCode, MSG_OK) << "00:00, the next day";
   EXPECT_EQ(verdict.bNewDay, 1);
   FreeGuardConfig(pConfig);

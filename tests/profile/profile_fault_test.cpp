@@ -21,6 +21,8 @@ std::string TargetText() {
 struct WritePath {
   const char* szName;
   const char* szSection;
+  int nKeys;           // 1: "X" alone; 2: "X" and then "W"
+  bool bCopiesBytes;   // the target's bytes are copied as they are
   std::string sAfter;  // the target after a successful write
 };
 
@@ -28,8 +30,13 @@ std::vector<WritePath> WritePaths() {
   std::string sBefore = TargetText();
   std::string sComments = sBefore.substr(0, sBefore.find("[A]"));
   return {
-      {"rewrite", "A", TextMode(sComments + "\n[A]\nX=9\nY=2\n\n[C]\nZ=3\n")},
-      {"append", "B", sBefore + TextMode("\n[B]\nX=9\n")},
+      {"rewrite", "A", 1, false,
+       TextMode(sComments + "\n[A]\nX=9\nY=2\n\n[C]\nZ=3\n")},
+      {"append", "B", 1, true, sBefore + TextMode("\n[B]\nX=9\n")},
+      {"two keys, rewrite", "A", 2, false,
+       TextMode(sComments + "\n[A]\nX=9\nY=2\nW=8\n\n[C]\nZ=3\n")},
+      {"two keys, absent section", "B", 2, false,
+       TextMode(sComments + "\n[A]\nX = 1\nY=2\n\n[C]\nZ=3\n\n[B]\nX=9\nW=8\n")},
   };
 }
 
@@ -41,7 +48,10 @@ class ProfileFault : public ProfileDir {
   }
 
   int Write(const WritePath& path) {
-    return ProfileWriteString(path.szSection, "X", "9", sPath.c_str());
+    if (path.nKeys == 1)
+      return ProfileWriteString(path.szSection, "X", "9", sPath.c_str());
+    const ProfileKeyValue aKeys[] = {{"X", "9"}, {"W", "8"}};
+    return ProfileWriteKeys(path.szSection, aKeys, 2, sPath.c_str());
   }
 
   // The calls of each kind that a write along path makes.
@@ -92,8 +102,8 @@ TEST_F(ProfileFault, EveryFailedStepLeavesTheTargetAsItWas) {
   for (const WritePath& path : WritePaths()) {
     std::vector<int> listCalls = CountCalls(path);
     for (int nStep = 0; nStep < FAULT_STEPS; nStep++) {
-      // Every kind of step but the append's byte copy is on both paths.
-      if (nStep != FAULT_WRITE || path.szSection[0] == 'B') {
+      // Every kind of step but the append's byte copy is on every path.
+      if (nStep != FAULT_WRITE || path.bCopiesBytes) {
         EXPECT_GE(listCalls[nStep], 1)
             << path.szName << " makes no " << FaultStepName(nStep);
       }

@@ -5,6 +5,8 @@
 #include <climits>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +20,7 @@
 #include <sys/mount.h>
 #endif
 
+#include "fault_io.h"
 #include "profile_test_util.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +226,153 @@ TEST_F(ProfileWrite, AppendsAnAbsentSectionToTheUntouchedText) {
               row.sFile + TextMode("\n["s + row.szSection + "]\nK=v\n"));
     EXPECT_FALSE(FileExists(sTemp));
   }
+}
+
+// ------------------------------------------------------- several keys
+
+struct KeysCase {
+  const char* szRow;
+  std::string sFile;
+  std::string sSection;
+  std::vector<std::pair<std::string, std::string>> listKeys;
+};
+
+const std::vector<std::pair<std::string, std::string>> kDay = {
+    {"TimeUsed", "25"}, {"LogDate", "24/12/26"}};
+
+const KeysCase kKeysCases[] = {
+    {"both keys in place",
+     "[Users]\nPaul\n[Paul]\nPassword=x\n  TimeUsed = 12 ; old\n"
+     "LogDate=01/01/26\n[Anna]\nTimeUsed=3\n",
+     "Paul", kDay},
+    {"keys in the other order", "[A]\nLogDate=1\nX=2\nTimeUsed=2\n", "A",
+     kDay},
+    {"first present, second added", "[A]\nTimeUsed=3\n\n[B]\nLogDate=4\n", "A",
+     kDay},
+    {"second present, first added", "[A]\nLogDate=3\nY=1\n[B]\n", "A", kDay},
+    {"both added before the next section", "[A]\nX=1\n\n\n[B]\nY=2\n", "A",
+     kDay},
+    {"both added after a last header", "[A]\nX=1\n[B]", "B", kDay},
+    {"section absent", "; top\n  [A]\n\n  X = 1  \n\n", "B", kDay},
+    {"section absent, last line without its end", "[A]\nX=1", "B", kDay},
+    {"empty file", "", "B", kDay},
+    {"only the first section of the name", "[A]\nTimeUsed=1\n[A]\nLogDate=2\n",
+     "A", kDay},
+    {"only the first line of each key",
+     "[A]\nTimeUsed=1\nTimeUsed=2\nLogDate=x\nLogDate=y\n", "A", kDay},
+    {"comments and case never match", "[A]\n;TimeUsed=1\ntimeused=2\n", "A",
+     kDay},
+    {"a key given twice, present", "[A]\nK=0\nL=1\n", "A",
+     {{"K", "1"}, {"L", "2"}, {"K", "3"}}},
+    {"a key given twice, absent", "[A]\nX=1\n", "B", {{"K", "1"}, {"K", "2"}}},
+    {"three keys, the middle one present", "[A]\nX=1\nL=0\n", "A",
+     {{"K", "1"}, {"L", "2"}, {"M", "3"}}},
+    {"empty values and an empty key", "[A]\n=X\nK=1\n", "A",
+     {{"K", ""}, {"", "e"}}},
+    {"long lines come out in pieces",
+     "[A]\n" + Repeat('a', 200) + "\n[B]\nY=" + Repeat('b', 300) + "\n", "C",
+     kDay},
+    {"NUL bytes and junk", "\x01\0\xff\n\0\0[A]\nX=1\0z\n"s, "B", kDay},
+    {"byte-order mark hides the header", "\xef\xbb\xbf[B]\nK=1\n", "B", kDay},
+    {"header without ]", "[A\nTimeUsed=1\n", "A", kDay},
+    // A header of 127 characters is one line; one of 128 is read in two
+    // pieces, the first still naming the section, the "]" a line apart.
+    {"header of 127 characters", "[A]\nX=1\n", Repeat('s', 125), kDay},
+    {"header of 128 characters", "[A]\nX=1\n", Repeat('s', 126), kDay},
+    // Headers that the next write does not find again: each single write
+    // appends the section anew.
+    {"header of 129 characters", "[A]\nX=1\n", Repeat('s', 127), kDay},
+    {"section name with ]", "[A]\nX=1\n", "a]b", kDay},
+    // Windows text mode ends the file at a Ctrl-Z; elsewhere it is text.
+    {"Ctrl-Z before the section", "[A]\nX=1\n\x1a\n[B]\nLogDate=1\n", "B",
+     kDay},
+    {"Ctrl-Z, section absent", "[A]\nX=1\n\x1a\nY\n", "B", kDay},
+};
+
+std::vector<ProfileKeyValue> KeyValues(const KeysCase& row) {
+  std::vector<ProfileKeyValue> list;
+  for (const auto& key : row.listKeys)
+    list.push_back({key.first.c_str(), key.second.c_str()});
+  return list;
+}
+
+// One write of several keys leaves the file as one write of each key in
+// turn does, and pushes it to the disk and replaces it once.
+TEST_F(ProfileWrite, SeveralKeysGiveWhatOneWriteOfEachGives) {
+  for (const KeysCase& row : kKeysCases) {
+    for (bool bCrlf : {false, true}) {
+      SCOPED_TRACE(std::string(row.szRow) + (bCrlf ? ", CRLF" : ", LF"));
+      const std::string sBefore = bCrlf ? ToCrlf(row.sFile) : row.sFile;
+      WriteFileBytes(sPath, sBefore);
+      for (const auto& key : row.listKeys)
+        ASSERT_EQ(ProfileWriteString(row.sSection.c_str(), key.first.c_str(),
+                                     key.second.c_str(), sPath.c_str()),
+                  PROFILE_WRITE_DONE);
+      const std::string sOneByOne = ReadFileBytes(sPath);
+      WriteFileBytes(sPath, sBefore);
+      std::vector<ProfileKeyValue> listKeys = KeyValues(row);
+      {
+        FaultIoScope scope;
+        EXPECT_EQ(ProfileWriteKeys(row.sSection.c_str(), listKeys.data(),
+                                   (int)listKeys.size(), sPath.c_str()),
+                  PROFILE_WRITE_DONE);
+        EXPECT_EQ(faultState.anCalls[FAULT_SYNC], 1);
+        EXPECT_EQ(faultState.anCalls[FAULT_REPLACE], 1);
+      }
+      EXPECT_EQ(ReadFileBytes(sPath), sOneByOne);
+      EXPECT_FALSE(FileExists(sTemp));
+    }
+  }
+}
+
+// The shape by hand for an account's two keys written at once, so that a
+// fault shared with the single write shows too.
+TEST_F(ProfileWrite, SeveralKeysInAPresentAndAnAbsentSection) {
+  WriteFileBytes(sPath, "[A]\n  LogDate = 1\nX=2\n[B]\nY=3\n");
+  std::vector<ProfileKeyValue> listKeys = {{"TimeUsed", "25"},
+                                           {"LogDate", "24/12/26"}};
+  EXPECT_EQ(ProfileWriteKeys("A", listKeys.data(), 2, sPath.c_str()),
+            PROFILE_WRITE_DONE);
+  EXPECT_EQ(ReadFileBytes(sPath),
+            TextMode("\n[A]\nLogDate=24/12/26\nX=2\nTimeUsed=25\n\n[B]\nY=3\n"));
+  WriteFileBytes(sPath, "  [A]\n\nX = 1\n");
+  EXPECT_EQ(ProfileWriteKeys("C", listKeys.data(), 2, sPath.c_str()),
+            PROFILE_WRITE_DONE);
+  EXPECT_EQ(ReadFileBytes(sPath),
+            TextMode("\n[A]\nX = 1\n\n[C]\nTimeUsed=25\nLogDate=24/12/26\n"));
+}
+
+TEST_F(ProfileWrite, SeveralKeysRefuseWhatNamesNothing) {
+  const std::string sBytes = "[A]\nX=1\n";
+  WriteFileBytes(sPath, sBytes);
+  const ProfileKeyValue aGood[PROFILE_WRITE_MAX_KEYS + 1] = {
+      {"K", "1"}, {"L", "2"}, {"M", "3"}, {"N", "4"}, {"O", "5"},
+      {"P", "6"}, {"Q", "7"}, {"R", "8"}, {"S", "9"}};
+  const ProfileKeyValue aNullKey[] = {{"K", "1"}, {nullptr, "2"}};
+  const ProfileKeyValue aNullValue[] = {{"K", "1"}, {"L", nullptr}};
+  const struct {
+    const char* szRow;
+    const char* szSection;
+    const ProfileKeyValue* pKeys;
+    int nKeys;
+  } rows[] = {
+      {"null section", nullptr, aGood, 2},
+      {"null keys", "A", nullptr, 2},
+      {"no key", "A", aGood, 0},
+      {"one key too many", "A", aGood, PROFILE_WRITE_MAX_KEYS + 1},
+      {"a null key", "A", aNullKey, 2},
+      {"a null value", "A", aNullValue, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.szRow);
+    EXPECT_EQ(ProfileWriteKeys(row.szSection, row.pKeys, row.nKeys,
+                               sPath.c_str()),
+              PROFILE_WRITE_NO_NAME);
+    EXPECT_EQ(ReadFileBytes(sPath), sBytes);
+    EXPECT_FALSE(FileExists(sTemp));
+  }
+  EXPECT_EQ(ProfileWriteKeys("A", aGood, PROFILE_WRITE_MAX_KEYS, sPath.c_str()),
+            PROFILE_WRITE_DONE);
 }
 
 // ------------------------------------------------------- failures

@@ -216,6 +216,38 @@ TEST_F(SessionGuardTest, SessionClockAndTheFile) {
   EXPECT_EQ(PROTO_NO_MINUTES, State().nMinutesLeft);
 }
 
+// The day's time: the day's minutes, written from the logon on, each new
+// one at once, and the session only as long as the day's budget lasts.
+TEST_F(SessionGuardTest, DaysTimeRecordsTheDaysMinutes) {
+  const struct {
+    const char* szLabel;
+    const char* szLogDate;
+    int nAtLogon, nLengthSeconds;
+  } rows[] = {
+      {"a new day: 2 minutes", "01/01/01", 0, 120},
+      {"1 of 2 minutes used today", "@TODAY@", 1, 60},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.szLabel);
+    EndSessionGuard(&guard, sIni.c_str());
+    Begin(std::string("[Comment]\nAuthor=a\nDate=d\nVersion=v\n[Security]\n"
+                      "PerDay=1\nTimeWarning=0\nUniversal=sesame\n[Users]\n"
+                      "[alice]\nPassword=pa ss\nTimeAllowed=2\nTimeUsed=1\nLogDate=") +
+          row.szLogDate + "\n");
+    ASSERT_EQ(MSG_OK, Logon("alice", "pa ss").nLogonCode);
+    EXPECT_EQ(row.nAtLogon, TimeUsed("alice")) << "written at the logon";
+    EXPECT_EQ(Today(kLogonTime), LogDate("alice"));
+    Ticks(row.nLengthSeconds - 1);
+    EXPECT_EQ(row.nAtLogon + (row.nLengthSeconds - 1) / 60, TimeUsed("alice"));
+    Tick();
+    EXPECT_EQ(PROTO_PHASE_LOGGED_ON, guard.nPhase) << "the last second is the user's";
+    EXPECT_EQ(2, TimeUsed("alice")) << "the day's budget used";
+    Tick();
+    EXPECT_EQ(PROTO_PHASE_COUNTDOWN, guard.nPhase);
+    EXPECT_EQ(2, TimeUsed("alice"));
+  }
+}
+
 TEST_F(SessionGuardTest, WarningMarginsAsTheRulesSay) {
   // A margin as long as the allowance warns from the first second; a
   // negative one never does.

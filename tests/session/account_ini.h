@@ -21,6 +21,7 @@ struct IniSettings {
   int nWarning = 3;
   int nForLog = 30;
   std::string sUniversal = "sesame";
+  std::string sExtra;  // more lines of [Security], each ending in CRLF
 };
 
 inline std::string AccountText(const IniAccount& account) {
@@ -37,8 +38,8 @@ inline std::string IniText(const IniSettings& settings,
       "\r\n[Security]\r\nTests=" + std::to_string(settings.nTests) +
       "\r\nTimeWarning=" + std::to_string(settings.nWarning) +
       "\r\nTimeForLog=" + std::to_string(settings.nForLog) +
-      "\r\nEndTime=30\r\nUniversal=" + settings.sUniversal +
-      "\r\n\r\n[Users]\r\n";
+      "\r\nEndTime=30\r\nUniversal=" + settings.sUniversal + "\r\n" +
+      settings.sExtra + "\r\n[Users]\r\n";
   for (const IniAccount& account : accounts) s += AccountText(account);
   return s;
 }

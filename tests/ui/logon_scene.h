@@ -67,12 +67,14 @@ struct SceneIni {
   int nTests = 3;
   int nAliceUsed = 20;
   std::string sAliceDate = Yesterday();
+  std::string sExtra;  // more lines of [Security], each ending in CRLF
 };
 
 inline std::string SceneIniText(const SceneIni& ini) {
   IniSettings settings;
   settings.nForLog = ini.nForLog;
   settings.nTests = ini.nTests;
+  settings.sExtra = ini.sExtra;
   std::string sText = IniText(
       settings, {{"alice", "pw", 30, ini.nAliceUsed, ini.sAliceDate},
                  {"bob", "bpw", 10, 0, ""}});

@@ -2,6 +2,7 @@
 // the fields as a person fills them, a refused attempt, the tray icon and
 // the supervisor, the universal password, and the starts that fail.
 #include "ui/logon_scene.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -191,6 +192,47 @@ TEST_F(LogonScene, ReleaseNotSentByTheSupervisorIsIgnored) {
   EndReleased();
   EXPECT_EQ(ReadFileBytes(sIni), sBefore);
   ExpectNoShutdownRequest();
+}
+
+// The tip tells the minutes left once a user is logged on, in whole
+// minutes rounded down, and follows the clock.
+TEST_F(LogonScene, TheTrayTipTellsTheMinutesLeft) {
+  ASSERT_NE(Start(SceneIni()), (HWND)NULL);
+  EXPECT_STREQ(nidTray.szTip, "Gardien TOLVEK");
+  TypeCredentials("alice", "pw");
+  PressEnter();
+  ASSERT_EQ(pParam->bLoggedOn, 1);
+  EXPECT_STREQ(nidTray.szTip, "Gardien TOLVEK - 30 min");
+  KillTimer(hLogon, TICK_TIMER_ID);  // the ticks are the test's own
+  ClockAt(pParam->tLogon, 61);
+  SendMessageA(hLogon, WM_TIMER, TICK_TIMER_ID, 0);
+  EXPECT_STREQ(nidTray.szTip, "Gardien TOLVEK - 28 min");
+  EndReleased();
+}
+
+// In the day's time the user's own end of session (shutdown, restart,
+// sign-out) writes the day's minutes before Windows is answered, and again
+// when it ends; the guard answers yes.
+TEST_F(LogonScene, TheUsersOwnEndOfSessionRecordsTheDay) {
+  SceneIni ini;
+  ini.sExtra = "PerDay=1\r\n";
+  ini.sAliceDate = Today();
+  ASSERT_NE(Start(ini), (HWND)NULL);
+  TypeCredentials("alice", "pw");
+  PressEnter();
+  ASSERT_EQ(pParam->bLoggedOn, 1);
+  KillTimer(hLogon, TICK_TIMER_ID);
+  ClockAt(pParam->tLogon, 3 * 60 + 5);
+  SceneIni after = ini;
+  after.nAliceUsed = 23;
+  EXPECT_NE(SendMessageA(hLogon, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0);
+  EXPECT_EQ(ReadFileBytes(sIni), SceneIniText(after));
+  ClockAt(pParam->tLogon, 4 * 60);
+  SendMessageA(hLogon, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  after.nAliceUsed = 24;
+  EXPECT_EQ(ReadFileBytes(sIni), SceneIniText(after));
+  EXPECT_TRUE(IsWindow(hLogon));
+  EndReleased();
 }
 
 // "A propos" opens the about window owned by the logon window, whatever

@@ -39,9 +39,19 @@ const CatalogueRow aRows[] = {
     {14, "Attention Arret de Windows!", "ARRET"},
     {16, "Nom d'utilisateur et/ou mot de passe incorrect !",
      "ERREUR D'IDENTIFICATION"},
+    {17,
+     "tolvek.ini : impossible d'enregistrer les minutes de l'utilisateur ! "
+     "Le fichier et son dossier doivent \xeatre modifiables.",
+     "Erreur"},
+    {18, "Connexion impossible \xe0 cette heure ! Prochaine p\xe9riode \xe0 %s.",
+     "HORS DES HEURES PERMISES"},
+    {19,
+     "Connexion impossible \xe0 cette heure ! Plus de p\xe9riode "
+     "aujourd'hui.",
+     "HORS DES HEURES PERMISES"},
 };
 
-const unsigned aSilentCodes[] = {0, 15, 17, 100, 0xFFFFFFFFu};
+const unsigned aSilentCodes[] = {0, 15, 20, 100, 0xFFFFFFFFu};
 
 TEST(MessageCatalogue, TextsAndCaptionsAreTheWindows1252Bytes) {
   for (const CatalogueRow& row : aRows) {
@@ -56,6 +66,18 @@ TEST(MessageCatalogue, TextsAndCaptionsAreTheWindows1252Bytes) {
     EXPECT_EQ(MessageText(nCode), nullptr);
     EXPECT_EQ(MessageCaption(nCode), nullptr);
   }
+}
+
+// Only the hours' message takes a value, the next period's start.
+TEST(MessageCatalogue, TheNextPeriodIsFilledIn) {
+  char szText[MESSAGE_TEXT_SIZE];
+  ASSERT_EQ(FormatMessageText(18, "16:00", szText, sizeof szText), 1);
+  EXPECT_STREQ(szText,
+               "Connexion impossible \xe0 cette heure ! Prochaine p\xe9riode "
+               "\xe0 16:00.");
+  ASSERT_EQ(FormatMessageText(7, "16:00", szText, sizeof szText), 1);
+  EXPECT_STREQ(szText, "Temps allou\xe9 d\xe9pass\xe9 !");
+  EXPECT_EQ(FormatMessageText(15, "", szText, sizeof szText), 0);
 }
 
 class ShowMessageTest : public ::testing::Test {
@@ -73,12 +95,16 @@ class ShowMessageTest : public ::testing::Test {
 TEST_F(ShowMessageTest, ShowsOneOwnedOkBoxWithoutIcon) {
   for (const CatalogueRow& row : aRows) {
     SCOPED_TRACE("code " + std::to_string(row.nCode));
-    std::vector<SeenBox> seen =
-        CloseBoxesDuring([&] { ShowMessage(hOwner, row.nCode); });
+    // The hours' message is shown with its value, the next period.
+    std::string sText = row.szText;
+    size_t nAt = sText.find("%s");
+    if (nAt != std::string::npos) sText.replace(nAt, 2, "16:00");
+    std::vector<SeenBox> seen = CloseBoxesDuring(
+        [&] { ShowMessageWith(hOwner, row.nCode, "16:00"); });
     ASSERT_EQ(seen.size(), 1u);
     // Read back from the box itself: the bytes Windows shows.
     EXPECT_EQ(seen[0].sCaption, row.szCaption);
-    EXPECT_EQ(seen[0].sText, row.szText);
+    EXPECT_EQ(seen[0].sText, sText);
     EXPECT_EQ(seen[0].hOwner, hOwner);
     EXPECT_EQ(seen[0].listButtons, std::vector<int>{IDOK});
     EXPECT_FALSE(seen[0].bIcon);
