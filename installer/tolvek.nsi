@@ -6,7 +6,8 @@
 ;
 ; Given by the build (makensis -D...): TOLVEK_VERSION, TOLVEK_VERSION_QUAD,
 ; TOLVEK_PUBLISHER, TOLVEK_OUTFILE, TOLVEK_GUARD_EXE, TOLVEK_GUIDE,
-; TOLVEK_EXAMPLE, TOLVEK_NEW_INI, TOLVEK_ICON, TOLVEK_CHECKER_EXE.
+; TOLVEK_EXAMPLE, TOLVEK_NEW_INI, TOLVEK_NEW_WARNING (the "TimeWarning" of
+; the new file), TOLVEK_ICON, TOLVEK_CHECKER_EXE.
 
 Unicode true
 !include MUI2.nsh
@@ -278,6 +279,12 @@ Function CheckAccount
     StrCpy $R9 "Les deux mots de passe du compte tapés diffèrent."
     Return
   ${EndIf}
+  ; The guard takes the universal password for the parents' wherever it is
+  ; typed: an account with it could never log on.
+  ${If} $AccountPw S== $Universal
+    StrCpy $R9 "Le mot de passe du compte doit différer du mot de passe universel : le gardien le prendrait pour celui des parents et le compte ne pourrait jamais se connecter."
+    Return
+  ${EndIf}
   ; Minutes in decimal without a leading 0 (which the guard reads as octal).
   StrCpy $R0 $Minutes
   StrCpy $R2 "0123456789"
@@ -286,7 +293,7 @@ Function CheckAccount
   ${If} $Minutes == ""
   ${OrIf} $0 == "0"
   ${OrIf} $1 > 4
-    StrCpy $R9 "Minutes par session : un nombre entier de 1 à ${MAX_MINUTES}."
+    StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
     Return
   ${EndIf}
   StrCpy $2 0
@@ -297,13 +304,19 @@ Function CheckAccount
     ${EndIf}
     Call HasCharOf
     ${If} $R1 = 0
-      StrCpy $R9 "Minutes par session : un nombre entier de 1 à ${MAX_MINUTES}."
+      StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
       Return
     ${EndIf}
     IntOp $2 $2 + 1
   ${Loop}
   ${If} $Minutes > ${MAX_MINUTES}
-    StrCpy $R9 "Minutes par session : un nombre entier de 1 à ${MAX_MINUTES}."
+    StrCpy $R9 "Minutes par jour : un nombre entier de 1 à ${MAX_MINUTES}."
+    Return
+  ${EndIf}
+  ; The warning comes TimeWarning minutes before the end: with no more
+  ; minutes than that it would come at the logon.
+  ${If} $Minutes <= ${TOLVEK_NEW_WARNING}
+    StrCpy $R9 "Minutes par jour : plus de ${TOLVEK_NEW_WARNING}, car l'avertissement vient ${TOLVEK_NEW_WARNING} minutes avant la fin (il viendrait dès la connexion)."
   ${EndIf}
 FunctionEnd
 
@@ -477,7 +490,7 @@ Function AccountPageShow
   !insertmacro MUI_HEADER_TEXT "Premier compte" "Un compte pour un enfant ; les autres s'ajoutent dans tolvek.ini."
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateLabel} 0 0 100% 24u "Le nom et le mot de passe que l'enfant tapera dans la fenêtre du gardien, et ses minutes par session."
+  ${NSD_CreateLabel} 0 0 100% 24u "Le nom et le mot de passe que l'enfant tapera dans la fenêtre du gardien, et ses minutes par jour."
   Pop $0
   ${NSD_CreateLabel} 0 30u 45% 12u "Nom (un seul mot) :"
   Pop $0
@@ -491,7 +504,7 @@ Function AccountPageShow
   Pop $0
   ${NSD_CreatePassword} 47% 64u 53% 12u $AccountPw2
   Pop $hField3
-  ${NSD_CreateLabel} 0 84u 45% 12u "Minutes par session :"
+  ${NSD_CreateLabel} 0 84u 45% 12u "Minutes par jour :"
   Pop $0
   ${NSD_CreateNumber} 47% 82u 20% 12u $Minutes
   Pop $hField4
@@ -545,8 +558,9 @@ Function GrantUsers
 FunctionEnd
 
 ; Writes tolvek.ini from the model: its comments and settings, today's
-; date, the universal password, then the first account. Through a
-; temporary name, so that a failure leaves no half-written file.
+; date, the universal password, the day's time turned on (the model shows
+; it commented out), then the first account. Through a temporary name, so
+; that a failure leaves no half-written file.
 Function WriteNewIni
   ${If} ${FileExists} "$DataDir\tolvek.ini"
     Return
@@ -572,6 +586,8 @@ Function WriteNewIni
       FileWrite $1 "Universal=$Universal$\r$\n"
     ${ElseIf} $4 S== "Date="
       FileWrite $1 "Date=$R0/$R1/$R2$\r$\n"
+    ${ElseIf} $2 S== ";PerDay=1$\r$\n"
+      FileWrite $1 "PerDay=1$\r$\n"
     ${Else}
       FileWrite $1 $2
     ${EndIf}

@@ -87,9 +87,9 @@ typedef struct ProfileKeyValue {
 // of each key in turn leaves it, whenever every key line that it writes
 // reads back as one line of that key: a key without blank, tab or "=" that
 // begins with neither "[" nor "]", a key=value line of at most 127
-// characters without a line end (or, on Windows, a Ctrl-Z). PROFILE_WRITE_NO_NAME also for no key,
-// more than PROFILE_WRITE_MAX_KEYS, or a null key or value. Returns
-// PROFILE_WRITE_...
+// characters without a line end (or, on Windows, a Ctrl-Z).
+// PROFILE_WRITE_NO_NAME also for no key, more than PROFILE_WRITE_MAX_KEYS,
+// or a null key or value. Returns PROFILE_WRITE_...
 int ProfileWriteKeys(const char* szSection, const ProfileKeyValue* pKeys,
                      int nKeys, const char* szPath);
 

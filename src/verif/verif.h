@@ -48,6 +48,11 @@ struct VerifReport {
 // exactly as the guard builds it) and fills a new report; null when out of
 // memory.
 VerifReport* VerifyConfigFile(const char* szPath);
+// The same check at the local moment pNow instead of the system's (null:
+// none known): the "today" of the accounts and the hour of their next
+// logon in the day's time.
+struct LocalMoment;
+VerifReport* VerifyConfigFileAt(const char* szPath, const LocalMoment* pNow);
 void FreeVerifReport(VerifReport* pReport);
 
 // The whole output: summary, findings sorted by line, and the counts line,

@@ -14,6 +14,8 @@
 #include "config/config_keys.h"
 #include "config/current_dir.h"
 #include "config/local_date.h"
+#include "core/day_rules.h"
+#include "core/rules.h"
 #include "profile/profile.h"
 #include "common/message_codes.h"
 #include "profile/profile_line.h"
@@ -56,8 +58,14 @@ struct CheckRun {
   GuardConfig* pConfig;
   int nConfigCode;
   int nUsersCode;
+  LocalMoment now;      // the moment of the check (zero when unknown)
   char szToday[CFG_TEXT_SIZE];
 };
+
+// The weekdays by their numbers, and the order in which a week is told.
+static const char* const aszWeekdays[DAY_WEEKDAYS] = {
+    TX_DAY_0, TX_DAY_1, TX_DAY_2, TX_DAY_3, TX_DAY_4, TX_DAY_5, TX_DAY_6};
+static const int anWeekOrder[DAY_WEEKDAYS] = {1, 2, 3, 4, 5, 6, 0};
 
 // A file text quoted in the output's encoding.
 static const char* Shown(const char* szFile, char* szOut) {
@@ -67,6 +75,15 @@ static const char* Shown(const char* szFile, char* szOut) {
 
 static const char* Plural(long n, const char* szOne, const char* szMany) {
   return (n >= -1 && n <= 1) ? szOne : szMany;
+}
+
+// The text the guard shows for nCode (szValue: the next period's start),
+// into szOut of MESSAGE_TEXT_SIZE bytes, to be quoted.
+static const char* GuardText(unsigned nCode, const char* szValue,
+                             char* szOut) {
+  if (!FormatMessageText(nCode, szValue, szOut, MESSAGE_TEXT_SIZE))
+    szOut[0] = '\0';
+  return szOut;
 }
 
 /* ---- names: nearest known name, case ---- */
@@ -326,8 +343,10 @@ static void CheckOneHeader(CheckRun* pRun, int nIndex) {
   }
   int nKind = SectionKindOf(szName);
   if (bAfter && (nKind == SEC_COMMENT || nKind == SEC_SECURITY)) {
+    char szMessage[MESSAGE_TEXT_SIZE];
     AddFinding(pReport, GRADE_ERROR, nLine, TX_SECTION_AFTER_USERS,
-               Shown(szName, szA));
+               Shown(szName, szA), MSG_NO_PASSWORD,
+               GuardText(MSG_NO_PASSWORD, "", szMessage));
     return;
   }
   if (bAfter || nKind != SEC_OTHER || nIndex == pRun->nUsersHeader) return;
@@ -497,11 +516,11 @@ static void CheckFirstWord(CheckRun* pRun, const char* szSection,
                szKey, Shown(pKey->szValue, szA), Shown(szWord, szB));
 }
 
-// An integer setting: a row of "Comment" or "Security" that is no text,
-// whose absence is the ordinary case (bOptional) or not.
+// An integer setting: a row of "Comment" or "Security" that is no text
+// and no flag, whose absence is the ordinary case (bOptional) or not.
 static int IsSettingInteger(const CfgKey* pKey, int bOptional) {
   return pKey->szSection != NULL && pKey->nKind != CFG_KIND_FIRST_WORD &&
-         pKey->nKind != CFG_KIND_TEXT &&
+         pKey->nKind != CFG_KIND_TEXT && pKey->nKind != CFG_KIND_FLAG &&
          !(pKey->nFlags & CFG_KEY_OPTIONAL) == !bOptional;
 }
 
@@ -526,6 +545,14 @@ static int SettingWasRead(const CheckRun* pRun, const CfgKey* pKey) {
     if (pRow->szSection != NULL && pRow->nMissingCode == pRun->nConfigCode)
       return 0;
   return pKey->nMissingCode != pRun->nConfigCode;
+}
+
+// 1 in the day's time, 0 in the default mode, -1 when the settings' load
+// stopped before it read "PerDay".
+static int DayMode(const CheckRun* pRun) {
+  if (!SettingWasRead(pRun, FindCfgKey(SECTION_SECURITY, KEY_PER_DAY)))
+    return -1;
+  return pRun->pConfig->bPerDay != 0;
 }
 
 // What the guard kept of an integer setting read as nRead, where it reads
@@ -588,11 +615,13 @@ static void CheckSettingIntegers(CheckRun* pRun) {
 // Settings that the guard reads as they are, with an outcome to tell.
 static void CheckSettingOutcomes(CheckRun* pRun) {
   GuardConfig* pConfig = pRun->pConfig;
+  char szMessage[MESSAGE_TEXT_SIZE];
   if (SettingWasRead(pRun, FindCfgKey(SECTION_SECURITY, KEY_TESTS)) &&
       pConfig->nTests < 0)
     AddFinding(pRun->pReport, GRADE_ERROR,
                LineOf(KeyLine(pRun, SECTION_SECURITY, KEY_TESTS)),
-               TX_TESTS_NEGATIVE, pConfig->nTests);
+               TX_TESTS_NEGATIVE, pConfig->nTests,
+               GuardText(MSG_TOO_MANY_TESTS, "", szMessage));
   if (SettingWasRead(pRun, FindCfgKey(SECTION_SECURITY, KEY_TIME_FOR_LOG)) &&
       pConfig->nTimeForLog == 0)
     AddFinding(pRun->pReport, GRADE_ERROR,
@@ -600,10 +629,210 @@ static void CheckSettingOutcomes(CheckRun* pRun) {
                TX_FORLOG_ZERO);
 }
 
+// A flag is on only at 1 (the day's time, "PerDay", is the one flag): any
+// other value that does not plainly say 0 reads as meant on and is off.
+static void CheckSettingFlags(CheckRun* pRun) {
+  char szA[SHOWN_SIZE];
+  for (int i = 0; i < nCfgKeys; i++) {
+    const CfgKey* pKey = &aCfgKeys[i];
+    if (pKey->szSection == NULL || pKey->nKind != CFG_KIND_FLAG ||
+        !SettingWasRead(pRun, pKey) || CfgKeyStored(pKey, pRun->pConfig))
+      continue;
+    const ScanKey* pLine = KeyLine(pRun, pKey->szSection, pKey->szKey);
+    if (pLine == NULL || pLine->szValue[0] == '\0' ||
+        strcmp(pLine->szValue, "0") == 0)
+      continue;
+    AddFinding(pRun->pReport, GRADE_WARNING, pLine->nLine, TX_FLAG_NOT_ONE,
+               pKey->szKey, Shown(pLine->szValue, szA), pKey->szKey);
+  }
+}
+
 static void CheckSettings(CheckRun* pRun) {
   CheckFirstWords(pRun);
   CheckSettingIntegers(pRun);
+  CheckSettingFlags(pRun);
   CheckSettingOutcomes(pRun);
+}
+
+/* ---- the days of the day's time ---- */
+
+// Whether a logon with nUsed of nBudget minutes spent lets anyone in, at
+// any hour: the rules' own threshold.
+static int BudgetLets(int nBudget, int nUsed) {
+  LogonPlan plan;
+  PlanDayLogon(nBudget, nUsed, NULL, 0, &plan);
+  return plan.nResult == PLAN_ADMITTED;
+}
+
+// The weekdays, in the week's order, whose value comes from slot nSlot by
+// pfnSlot (DayTimeSlot or DayHoursSlot), into anDays; their count.
+static int RuledDays(const AccountDays* pDays, int nSlot,
+                     int (*pfnSlot)(const AccountDays*, int), int* anDays) {
+  int nDays = 0;
+  for (int i = 0; i < DAY_WEEKDAYS; i++)
+    if (pfnSlot(pDays, anWeekOrder[i]) == nSlot) anDays[nDays++] = anWeekOrder[i];
+  return nDays;
+}
+
+// Adds item nIndex of nCount to the list in szOut: "a, b et c".
+static void JoinItem(char* szOut, size_t nSize, int nIndex, int nCount,
+                     const char* szItem) {
+  size_t nLen = strlen(szOut);
+  const char* szSep = nIndex == 0                ? ""
+                      : nIndex == nCount - 1 ? TX_LIST_AND
+                                             : TX_LIST_COMMA;
+  if (nLen < nSize) snprintf(szOut + nLen, nSize - nLen, "%s%s", szSep, szItem);
+}
+
+#define LIST_SIZE 256  // a list of weekdays or of periods
+
+// "le lundi, le mardi et le jeudi".
+static void DaysText(const int* anDays, int nDays, char* szOut) {
+  szOut[0] = '\0';
+  for (int i = 0; i < nDays; i++) {
+    char szDay[32];
+    snprintf(szDay, sizeof szDay, TX_THE_DAY, aszWeekdays[anDays[i]]);
+    JoinItem(szOut, LIST_SIZE, i, nDays, szDay);
+  }
+}
+
+// "de 08:00 à 12:00 et de 14:00 à 20:00", the periods as the guard holds
+// them.
+static void PeriodsText(const DayHours* pHours, char* szOut) {
+  szOut[0] = '\0';
+  for (int i = 0; i < pHours->nPeriods; i++) {
+    char szFrom[DAY_CLOCK_TEXT_SIZE], szTo[DAY_CLOCK_TEXT_SIZE];
+    char szPeriod[32];
+    FormatDayClock(pHours->aPeriods[i].nStart, szFrom, sizeof szFrom);
+    FormatDayClock(pHours->aPeriods[i].nEnd, szTo, sizeof szTo);
+    snprintf(szPeriod, sizeof szPeriod, TX_PERIOD, szFrom, szTo);
+    JoinItem(szOut, LIST_SIZE, i, pHours->nPeriods, szPeriod);
+  }
+}
+
+// The days on which an account's budget lets nobody in: all of them is an
+// erreur, some of them (a day off, meant so) a remarque for each key.
+static void CheckDayBudgets(CheckRun* pRun, const char* szShownName,
+                            int nHeader, const AccountDays* pDays) {
+  char szMessage[MESSAGE_TEXT_SIZE];
+  GuardText(MSG_TIME_SPENT, "", szMessage);
+  int nClosed = 0;
+  for (int nDay = 0; nDay < DAY_WEEKDAYS; nDay++)
+    nClosed += !BudgetLets(DayBudget(pDays, nDay), 0);
+  if (nClosed == DAY_WEEKDAYS) {
+    AddFinding(pRun->pReport, GRADE_ERROR,
+               LineOf(FindKeyLine(&pRun->scan, nHeader, KEY_TIME_ALLOWED)),
+               TX_DAY_NEVER, szShownName, szMessage);
+    return;
+  }
+  for (int nSlot = 0; nSlot < DAY_SLOTS; nSlot++) {
+    int anDays[DAY_WEEKDAYS];
+    int nDays = RuledDays(pDays, nSlot, DayTimeSlot, anDays);
+    if (nDays == 0 || BudgetLets(pDays->anMinutes[nSlot], 0)) continue;
+    char szDays[LIST_SIZE];
+    DaysText(anDays, nDays, szDays);
+    AddFinding(pRun->pReport, GRADE_REMARK,
+               LineOf(FindKeyLine(&pRun->scan, nHeader, DayTimeKey(nSlot))),
+               TX_DAY_ZERO, szShownName, DayTimeKey(nSlot),
+               pDays->anMinutes[nSlot], szDays, szMessage);
+  }
+}
+
+// One part of a value of hours that the guard does not read as written.
+static void ReportHoursFault(CheckRun* pRun, const char* szShownName,
+                             const char* szKey, const char* szText,
+                             const HoursFault* pFault, int nLine) {
+  char szPart[DAY_HOURS_TEXT_SIZE], szA[SHOWN_SIZE];
+  size_t nLen = (size_t)pFault->nLength;
+  if (nLen > sizeof szPart - 1) nLen = sizeof szPart - 1;
+  memcpy(szPart, szText + pFault->nOffset, nLen);
+  szPart[nLen] = '\0';
+  Shown(szPart, szA);
+  char szMidnight[DAY_CLOCK_TEXT_SIZE], szDayEnd[DAY_CLOCK_TEXT_SIZE];
+  FormatDayClock(0, szMidnight, sizeof szMidnight);
+  FormatDayClock(DAY_MINUTES, szDayEnd, sizeof szDayEnd);
+  VerifReport* pReport = pRun->pReport;
+  int nPart = pFault->nPart;
+  switch (pFault->nKind) {
+    case HOURS_UNREADABLE:
+      if (nLen == 0)
+        AddFinding(pReport, GRADE_REMARK, nLine, TX_HOURS_EMPTY_PART,
+                   szShownName, szKey, nPart);
+      else
+        AddFinding(pReport, GRADE_WARNING, nLine, TX_HOURS_UNREADABLE,
+                   szShownName, szKey, nPart, szA);
+      break;
+    case HOURS_OUTSIDE_DAY:
+      AddFinding(pReport, GRADE_WARNING, nLine, TX_HOURS_OUTSIDE, szShownName,
+                 szKey, nPart, szA, szMidnight, szDayEnd);
+      break;
+    case HOURS_REVERSED:
+      AddFinding(pReport, GRADE_WARNING, nLine, TX_HOURS_REVERSED,
+                 szShownName, szKey, nPart, szA, szDayEnd, szMidnight);
+      break;
+    case HOURS_OVERLAP:
+      AddFinding(pReport, GRADE_REMARK, nLine, TX_HOURS_OVERLAP, szShownName,
+                 szKey, nPart, szA);
+      break;
+    case HOURS_TOO_MANY:
+      AddFinding(pReport, GRADE_WARNING, nLine, TX_HOURS_TOO_MANY,
+                 szShownName, szKey, nPart, szA, DAY_MAX_PERIODS);
+      break;
+  }
+}
+
+// The value of hours in slot nSlot: its faults, and the days it closes
+// when nothing of it reads (days whose budget already closes them aside).
+static void CheckDayHours(CheckRun* pRun, const char* szShownName,
+                          int nHeader, const AccountDays* pDays, int nSlot) {
+  const char* szText = pDays->aszHours[nSlot];
+  const char* szKey = DayHoursKey(nSlot);
+  DayHours hours;
+  HoursFaults faults;
+  ParseDayHours(szText, &hours, &faults);
+  if (!hours.bLimited) return;
+  int nLine = LineOf(FindKeyLine(&pRun->scan, nHeader, szKey));
+  for (int i = 0; i < faults.nFaults; i++)
+    ReportHoursFault(pRun, szShownName, szKey, szText, &faults.aFaults[i],
+                     nLine);
+  if (faults.nLost > 0)
+    AddFinding(pRun->pReport, GRADE_REMARK, nLine, TX_HOURS_LOST, szShownName,
+               szKey, faults.nLost);
+  if (hours.nPeriods > 0) return;
+  int anDays[DAY_WEEKDAYS];
+  int nRuled = RuledDays(pDays, nSlot, DayHoursSlot, anDays);
+  int nDays = 0;
+  for (int i = 0; i < nRuled; i++)
+    if (BudgetLets(DayBudget(pDays, anDays[i]), 0)) anDays[nDays++] = anDays[i];
+  if (nDays == 0) return;
+  char szDays[LIST_SIZE], szA[SHOWN_SIZE], szMessage[MESSAGE_TEXT_SIZE];
+  DaysText(anDays, nDays, szDays);
+  AddFinding(pRun->pReport, GRADE_ERROR, nLine, TX_HOURS_NONE, szShownName,
+             szKey, Shown(szText, szA), szDays,
+             GuardText(MSG_NO_MORE_HOURS, "", szMessage));
+}
+
+// The keys of the day's time: ignored by default, checked in that mode.
+static void CheckAccountDays(CheckRun* pRun, int nHeader,
+                             const UserAccount* pUser) {
+  char szA[SHOWN_SIZE];
+  Shown(pUser->szName, szA);
+  int nMode = DayMode(pRun);
+  if (nMode < 0) return;
+  if (nMode == 0) {
+    for (int i = 0; i < nCfgKeys; i++) {
+      const CfgKey* pKey = &aCfgKeys[i];
+      if (pKey->szSection != NULL || !(pKey->nFlags & CFG_KEY_PER_DAY)) continue;
+      const ScanKey* pLine = FindKeyLine(&pRun->scan, nHeader, pKey->szKey);
+      if (pLine != NULL)
+        AddFinding(pRun->pReport, GRADE_WARNING, pLine->nLine,
+                   TX_DAY_KEY_IGNORED, szA, pKey->szKey);
+    }
+    return;
+  }
+  CheckDayBudgets(pRun, szA, nHeader, &pUser->days);
+  for (int nSlot = 0; nSlot < DAY_SLOTS; nSlot++)
+    CheckDayHours(pRun, szA, nHeader, &pUser->days, nSlot);
 }
 
 /* ---- accounts ---- */
@@ -650,9 +879,13 @@ static void CheckAccountValues(CheckRun* pRun, const AccountWord* pAccount,
   const char* szName = pAccount->szName;
   char szA[SHOWN_SIZE];
   Shown(szName, szA);
+  int bPerDay = DayMode(pRun) == 1;
+  // The weekdays' minutes are read as numbers in the day's time only.
   for (int i = 0; i < nCfgKeys; i++) {
     const CfgKey* pKey = &aCfgKeys[i];
-    if (pKey->szSection == NULL && pKey->nKind == CFG_KIND_MINUTES)
+    if (pKey->szSection == NULL &&
+        (pKey->nKind == CFG_KIND_MINUTES ||
+         (bPerDay && pKey->nKind == CFG_KIND_DAY_MINUTES)))
       CheckInteger(pRun, szName, pKey->szKey, CfgKeyDefault(pKey, pUser),
                    (int)CfgKeyStored(pKey, pUser));
   }
@@ -661,11 +894,13 @@ static void CheckAccountValues(CheckRun* pRun, const AccountWord* pAccount,
   const ScanKey* pPassword = FindKeyLine(&pRun->scan, nHeader, KEY_PASSWORD);
   if (pAllowed == NULL)
     AddFinding(pReport, GRADE_REMARK, nHeader >= 0 ? pRun->scan.pHeaders[nHeader].nLine : 0,
-               TX_ALLOWED_ABSENT, szA, nAllowed);
-  if (nAllowed <= 0)
-    AddFinding(pReport, GRADE_ERROR, LineOf(pAllowed), TX_ALLOWED_NONE, szA,
-               nAllowed);
-  else if (pRun->nConfigCode == MSG_OK &&
+               bPerDay ? TX_ALLOWED_ABSENT_DAY : TX_ALLOWED_ABSENT, szA, nAllowed);
+  if (nAllowed <= 0) {
+    // In the day's time a day without minutes is told day by day.
+    if (!bPerDay)
+      AddFinding(pReport, GRADE_ERROR, LineOf(pAllowed), TX_ALLOWED_NONE, szA,
+                 nAllowed);
+  } else if (pRun->nConfigCode == MSG_OK &&
            pRun->pConfig->nTimeWarning >= nAllowed)
     AddFinding(pReport, GRADE_WARNING, LineOf(pAllowed), TX_WARNING_AT_START,
                szA, pRun->pConfig->nTimeWarning, nAllowed);
@@ -711,37 +946,74 @@ static void CheckAccounts(CheckRun* pRun) {
     else
       nCode = ReadAccount(&user, pAccount->szName, pRun->szPath);
     int nHeader = FindLookupHeader(&pRun->scan, pAccount->szName);
+    char szMessage[MESSAGE_TEXT_SIZE];
     if (nCode == MSG_NO_PASSWORD) {
       AddFinding(pReport, GRADE_ERROR, nLine,
-                 nHeader < 0 ? TX_ACCOUNT_NO_SECTION : TX_ACCOUNT_NO_PASSWORD, szA);
+                 nHeader < 0 ? TX_ACCOUNT_NO_SECTION : TX_ACCOUNT_NO_PASSWORD,
+                 szA, MSG_NO_PASSWORD,
+                 GuardText(MSG_NO_PASSWORD, "", szMessage));
       continue;
     }
     if (nCode == MSG_NO_LOGDATE)
-      AddFinding(pReport, GRADE_ERROR, nLine, TX_ACCOUNT_NO_LOGDATE, szA);
+      AddFinding(pReport, GRADE_ERROR, nLine, TX_ACCOUNT_NO_LOGDATE, szA,
+                 MSG_NO_LOGDATE, GuardText(MSG_NO_LOGDATE, "", szMessage));
     CheckAccountValues(pRun, pAccount, nHeader, &user);
+    CheckAccountDays(pRun, nHeader, &user);
   }
 }
 
 /* ---- the folder and the writes ---- */
 
-static void CheckFolder(CheckRun* pRun, int bFileExists) {
-  VerifReport* pReport = pRun->pReport;
-  if (pRun->szDir[0] == '\0') return;
+// What a record that cannot be made costs: by default each logon reads as
+// a new day; in the day's time each logon is refused.
+static int NoRecordGrade(const CheckRun* pRun) {
+  return DayMode(pRun) == 1 ? GRADE_ERROR : GRADE_WARNING;
+}
+
+static const char* NoRecordCost(const CheckRun* pRun, char* szOut) {
+  if (DayMode(pRun) != 1) return TX_NO_RECORD_SESSION;
+  char szMessage[MESSAGE_TEXT_SIZE];
+  snprintf(szOut, VERIF_FINDING_SIZE, TX_NO_RECORD_PER_DAY, MSG_NOT_RECORDED,
+           GuardText(MSG_NOT_RECORDED, "", szMessage));
+  return szOut;
+}
+
+// The writer creates "__GUTMP__.tmp" beside the file at every record: a
+// file it may overwrite is harmless, a folder or a file it may not
+// overwrite stops every record.
+static void CheckTempPath(CheckRun* pRun, int bFileExists,
+                          const char* szCost) {
   char szTemp[VERIF_PATH_SIZE + sizeof PROFILE_TMP_NAME + 1];
   snprintf(szTemp, sizeof szTemp, "%s%s%s", pRun->szDir, CFG_PATH_SEP,
            PROFILE_TMP_NAME);
-  if (VerifPathKind(szTemp) == PATH_FILE)
-    AddFinding(pReport, GRADE_WARNING, 0,
-               bFileExists ? TX_TEMP_LEFT : TX_TEMP_LEFT_NO_FILE);
+  int nKind = VerifPathKind(szTemp);
+  VerifReport* pReport = pRun->pReport;
+  if (nKind == PATH_FILE && !bFileExists)
+    AddFinding(pReport, GRADE_WARNING, 0, TX_TEMP_LEFT_NO_FILE);
+  else if (nKind == PATH_DIRECTORY && bFileExists)
+    AddFinding(pReport, GRADE_ERROR, 0, TX_TEMP_FOLDER, szCost);
+  else if (nKind == PATH_FILE && !VerifCanWriteFile(szTemp))
+    AddFinding(pReport, GRADE_ERROR, 0, TX_TEMP_LOCKED, szCost);
+  else if (nKind == PATH_FILE)
+    AddFinding(pReport, GRADE_WARNING, 0, TX_TEMP_LEFT);
+}
+
+static void CheckFolder(CheckRun* pRun, int bFileExists) {
+  VerifReport* pReport = pRun->pReport;
+  if (pRun->szDir[0] == '\0') return;
+  char szBuffer[VERIF_FINDING_SIZE];
+  const char* szCost = NoRecordCost(pRun, szBuffer);
+  CheckTempPath(pRun, bFileExists, szCost);
   if (!bFileExists) return;
+  int nGrade = NoRecordGrade(pRun);
   if (!ProfileWriteFits(pRun->szFull))
-    AddFinding(pReport, GRADE_WARNING, 0, TX_PATH_TOO_LONG_TO_SAVE,
+    AddFinding(pReport, nGrade, 0, TX_PATH_TOO_LONG_TO_SAVE,
                (unsigned)ProfileTempPathLength(pRun->szFull),
-               PROFILE_PATH_SIZE - 1);
+               PROFILE_PATH_SIZE - 1, szCost);
   if (!VerifCanWriteFile(pRun->szPath))
-    AddFinding(pReport, GRADE_WARNING, 0, TX_FILE_NOT_WRITABLE);
+    AddFinding(pReport, nGrade, 0, TX_FILE_NOT_WRITABLE, szCost);
   if (!VerifCanWriteFolder(pRun->szDir))
-    AddFinding(pReport, GRADE_WARNING, 0, TX_FOLDER_NOT_WRITABLE);
+    AddFinding(pReport, nGrade, 0, TX_FOLDER_NOT_WRITABLE, szCost);
 }
 
 /* ---- the summary ---- */
@@ -750,8 +1022,10 @@ static void SummarizeSettings(CheckRun* pRun) {
   VerifText* pOut = &pRun->pReport->summary;
   GuardConfig* pConfig = pRun->pConfig;
   char szA[SHOWN_SIZE], szB[SHOWN_SIZE], szC[SHOWN_SIZE];
+  char szMessage[MESSAGE_TEXT_SIZE];
   if (pRun->nConfigCode != MSG_OK) {
-    AppendText(pOut, TX_SUM_NO_START, pRun->nConfigCode);
+    AppendText(pOut, TX_SUM_NO_START, pRun->nConfigCode,
+               GuardText((unsigned)pRun->nConfigCode, "", szMessage));
     return;
   }
   AppendText(pOut, TX_SUM_START);
@@ -784,12 +1058,13 @@ static void SummarizeSettings(CheckRun* pRun) {
     AppendText(pOut, TX_SUM_FORCE, (unsigned)pConfig->nForceTime,
                Plural(pConfig->nForceTime, TX_SECOND, TX_SECONDS));
   AppendText(pOut, TX_SUM_UNIVERSAL, (unsigned)strlen(pConfig->szUniversal));
+  AppendText(pOut, pConfig->bPerDay ? TX_SUM_MODE_PER_DAY : TX_SUM_MODE_SESSION);
 }
 
 // The next logon of an account today, as the logon check will judge it.
 static void SummarizeAccount(CheckRun* pRun, const UserAccount* pUser) {
   VerifText* pOut = &pRun->pReport->summary;
-  char szA[SHOWN_SIZE];
+  char szA[SHOWN_SIZE], szMessage[MESSAGE_TEXT_SIZE];
   long nAllowed = (long)pUser->dTimeAllowed;
   long nUsed = (long)pUser->dTimeUsed;
   AppendText(pOut, TX_SUM_ACCOUNT, Shown(pUser->szName, szA), nAllowed,
@@ -798,22 +1073,140 @@ static void SummarizeAccount(CheckRun* pRun, const UserAccount* pUser) {
   if (nDay == ACCOUNT_NEW_DAY)
     AppendText(pOut, TX_SUM_NEW_DAY);
   else if (nDay == ACCOUNT_SPENT)
-    AppendText(pOut, TX_SUM_REFUSED, nUsed, nAllowed);
+    AppendText(pOut, TX_SUM_REFUSED, nUsed, nAllowed,
+               GuardText(MSG_TIME_SPENT, "", szMessage));
   else
     AppendText(pOut, TX_SUM_ADMITTED, nUsed, Plural(nUsed, TX_MINUTE, TX_MINUTES));
+}
+
+// The clock at which a session that ends nEndSecond seconds after the
+// start of today ends: "17:50", "24:00", "00:30 le lendemain".
+static void EndClockText(int64_t nEndSecond, char* szOut, size_t nSize) {
+  int64_t nMinute = nEndSecond / SECONDS_PER_MINUTE;
+  char szClock[DAY_CLOCK_TEXT_SIZE];
+  if (nMinute <= DAY_MINUTES) {
+    FormatDayClock((int)nMinute, szOut, nSize);
+  } else if (nMinute <= 2 * DAY_MINUTES) {
+    FormatDayClock((int)(nMinute - DAY_MINUTES), szClock, sizeof szClock);
+    snprintf(szOut, nSize, TX_SUM_NEXT_DAY, szClock);
+  } else {
+    snprintf(szOut, nSize, "%s", TX_SUM_LATER_DAY);
+  }
+}
+
+// An admitted logon of the day's time: how long, until when, and why then.
+static void SummarizeAdmitted(CheckRun* pRun, const LogonVerdict* pVerdict) {
+  const UserAccount* pUser = pRun->pConfig->pUsers[pVerdict->nUser];
+  LogonPlan plan;
+  PlanAccountLogon(&pUser->days, pVerdict->nUsedToday, &pRun->now, &plan);
+  int nMinutes = (int)(pVerdict->dLimitSeconds / SECONDS_PER_MINUTE);
+  char szEnd[64];
+  EndClockText(MomentSecondOfDay(&pRun->now) + (int64_t)pVerdict->dLimitSeconds,
+               szEnd, sizeof szEnd);
+  AppendText(&pRun->pReport->summary, TX_SUM_DAY_ADMITTED, nMinutes,
+             Plural(nMinutes, TX_MINUTE, TX_MINUTES), szEnd,
+             plan.nEndsBy == PLAN_END_PERIOD ? TX_SUM_END_PERIOD
+                                             : TX_SUM_END_BUDGET,
+             pVerdict->nUsedToday,
+             DayBudget(&pUser->days, pRun->now.nWeekday));
+}
+
+// A refused logon of the day's time: the guard's message, and for a spent
+// day what is spent.
+static void SummarizeRefused(CheckRun* pRun, const LogonVerdict* pVerdict) {
+  VerifText* pOut = &pRun->pReport->summary;
+  char szNext[DAY_CLOCK_TEXT_SIZE], szMessage[MESSAGE_TEXT_SIZE];
+  char szDetail[VERIF_FINDING_SIZE] = "";
+  if (pVerdict->nCode == MSG_REFUSED) {  // the window shows its own box
+    AppendText(pOut, TX_SUM_DAY_BAD_LOGON,
+               GuardText(MSG_BAD_LOGON, "", szMessage));
+    return;
+  }
+  if (pVerdict->nCode == MSG_TIME_SPENT && pVerdict->nUser >= 0) {
+    const UserAccount* pUser = pRun->pConfig->pUsers[pVerdict->nUser];
+    int nBudget = DayBudget(&pUser->days, pRun->now.nWeekday);
+    if (BudgetLets(nBudget, pVerdict->nUsedToday))
+      snprintf(szDetail, sizeof szDetail, "%s", TX_SUM_PERIOD_ENDING);
+    else
+      snprintf(szDetail, sizeof szDetail, TX_SUM_SPENT_DETAIL,
+               pVerdict->nUsedToday, nBudget);
+  }
+  FormatDayClock(pVerdict->nNextStart, szNext, sizeof szNext);
+  AppendText(pOut, TX_SUM_DAY_REFUSED,
+             GuardText((unsigned)pVerdict->nCode, szNext, szMessage), szDetail);
+}
+
+// What each weekday gives, Monday first: the minutes and the hours, each
+// with the key it comes from.
+static void SummarizeWeek(CheckRun* pRun, const AccountDays* pDays) {
+  VerifText* pOut = &pRun->pReport->summary;
+  for (int i = 0; i < DAY_WEEKDAYS; i++) {
+    int nDay = anWeekOrder[i];
+    int nBudget = DayBudget(pDays, nDay);
+    const char* szDay = aszWeekdays[nDay];
+    const char* szUnit = Plural(nBudget, TX_MINUTE, TX_MINUTES);
+    const char* szTimeKey = DayTimeKey(DayTimeSlot(pDays, nDay));
+    DayHours hours;
+    DayHoursOf(pDays, nDay, &hours, NULL);
+    if (!BudgetLets(nBudget, 0)) {
+      AppendText(pOut, TX_SUM_WEEKDAY_CLOSED, szDay, nBudget, szUnit, szTimeKey);
+    } else if (!hours.bLimited) {
+      AppendText(pOut, TX_SUM_WEEKDAY_ANY_HOUR, szDay, nBudget, szUnit,
+                 szTimeKey);
+    } else {
+      char szPeriods[LIST_SIZE];
+      if (hours.nPeriods == 0)
+        snprintf(szPeriods, sizeof szPeriods, "%s", TX_SUM_NO_HOUR);
+      else
+        PeriodsText(&hours, szPeriods);
+      AppendText(pOut, TX_SUM_WEEKDAY, szDay, nBudget, szUnit, szTimeKey,
+                 szPeriods, DayHoursKey(DayHoursSlot(pDays, nDay)));
+    }
+  }
+}
+
+// An account in the day's time: its next logon now, judged by the rules
+// as the logon check judges it, then its week.
+static void SummarizeDayAccount(CheckRun* pRun, const UserAccount* pUser) {
+  char szA[SHOWN_SIZE];
+  AppendText(&pRun->pReport->summary, TX_SUM_DAY_ACCOUNT,
+             Shown(pUser->szName, szA));
+  LogonVerdict verdict;
+  JudgeLogon(pRun->pConfig, pUser->szName, pUser->szPassword, &pRun->now, 0,
+             &verdict);
+  if (verdict.bReleased)
+    AppendText(&pRun->pReport->summary, "%s", TX_SUM_DAY_RELEASES);
+  else if (verdict.nCode == MSG_OK)
+    SummarizeAdmitted(pRun, &verdict);
+  else
+    SummarizeRefused(pRun, &verdict);
+  SummarizeWeek(pRun, &pUser->days);
 }
 
 static void SummarizeAccounts(CheckRun* pRun) {
   VerifText* pOut = &pRun->pReport->summary;
   GuardConfig* pConfig = pRun->pConfig;
+  char szMessage[MESSAGE_TEXT_SIZE];
   if (pRun->nUsersCode != MSG_OK) {
-    AppendText(pOut, TX_SUM_NO_ACCOUNTS, pRun->nUsersCode);
+    AppendText(pOut, TX_SUM_NO_ACCOUNTS, pRun->nUsersCode,
+               GuardText((unsigned)pRun->nUsersCode, "", szMessage));
     return;
   }
-  AppendText(pOut, TX_SUM_ACCOUNTS, pConfig->nUsers, pRun->szToday);
+  if (DayMode(pRun) != 1) {
+    AppendText(pOut, TX_SUM_ACCOUNTS, pConfig->nUsers, pRun->szToday);
+    for (int i = 0; i < pConfig->nUsers; i++)
+      SummarizeAccount(pRun, pConfig->pUsers[i]);
+    AddFinding(pRun->pReport, GRADE_REMARK, 0, TX_PER_SESSION);
+    return;
+  }
+  char szClock[DAY_CLOCK_TEXT_SIZE];
+  FormatDayClock(pRun->now.nHour * 60 + pRun->now.nMinute, szClock,
+                 sizeof szClock);
+  AppendText(pOut, TX_SUM_ACCOUNTS_AT, pConfig->nUsers,
+             aszWeekdays[pRun->now.nWeekday], pRun->szToday, szClock);
   for (int i = 0; i < pConfig->nUsers; i++)
-    SummarizeAccount(pRun, pConfig->pUsers[i]);
-  AddFinding(pRun->pReport, GRADE_REMARK, 0, TX_PER_SESSION);
+    SummarizeDayAccount(pRun, pConfig->pUsers[i]);
+  AddFinding(pRun->pReport, GRADE_REMARK, 0, TX_PER_DAY);
 }
 
 /* ---- the whole check ---- */
@@ -838,12 +1231,12 @@ static int CheckReadable(CheckRun* pRun) {
       return 1;
     }
   }
-  if (nKind == PATH_MISSING)
-    AddFinding(pReport, GRADE_ERROR, 0, TX_FILE_MISSING);
-  else if (nKind == PATH_DIRECTORY)
-    AddFinding(pReport, GRADE_ERROR, 0, TX_FILE_IS_FOLDER);
-  else
-    AddFinding(pReport, GRADE_ERROR, 0, TX_FILE_UNREADABLE);
+  char szMessage[MESSAGE_TEXT_SIZE];
+  GuardText(MSG_NO_AUTHOR, "", szMessage);
+  const char* szFormat = nKind == PATH_MISSING     ? TX_FILE_MISSING
+                         : nKind == PATH_DIRECTORY ? TX_FILE_IS_FOLDER
+                                                   : TX_FILE_UNREADABLE;
+  AddFinding(pReport, GRADE_ERROR, 0, szFormat, MSG_NO_AUTHOR, szMessage);
   return 0;
 }
 
@@ -866,14 +1259,18 @@ static void RunChecks(CheckRun* pRun) {
 #endif
   if (bReadable && !bGuardName)
     AddFinding(pRun->pReport, GRADE_REMARK, 0, TX_NOT_GUARD_NAME);
-  CheckFolder(pRun, bReadable);
+  char szMessage[MESSAGE_TEXT_SIZE];
+  GuardText(MSG_NO_AUTHOR, "", szMessage);
   if (!bReadable) {
+    CheckFolder(pRun, bReadable);
     AppendText(pOut, "\n%s\n", TX_SUM_TITLE);
-    AppendText(pOut, TX_SUM_NO_START, MSG_NO_AUTHOR);
+    AppendText(pOut, TX_SUM_NO_START, MSG_NO_AUTHOR, szMessage);
     return;
   }
   pRun->nConfigCode = LoadGuardConfigAt(pRun->pConfig, pRun->szPath);
   pRun->nUsersCode = LoadUserAccountsAt(pRun->pConfig, pRun->szPath);
+  // What a record that fails costs depends on the mode just read.
+  CheckFolder(pRun, bReadable);
   int bLinesUnusable = CheckBytes(pRun);
   AppendText(pOut, "\n%s\n", TX_SUM_TITLE);
   SummarizeSettings(pRun);
@@ -883,16 +1280,25 @@ static void RunChecks(CheckRun* pRun) {
   FindAccounts(pRun);
   CheckHeaders(pRun);
   CheckKeys(pRun);
+  GuardText(MSG_NO_USERS, "", szMessage);
   if (pRun->nUsersHeader < 0)
-    AddFinding(pRun->pReport, GRADE_ERROR, 0, TX_NO_USERS);
+    AddFinding(pRun->pReport, GRADE_ERROR, 0, TX_NO_USERS, MSG_NO_USERS,
+               szMessage);
   else if (pRun->nAccounts == 0)
     AddFinding(pRun->pReport, GRADE_ERROR, pRun->scan.pHeaders[pRun->nUsersHeader].nLine,
-               TX_NO_ACCOUNT_AFTER_USERS);
+               TX_NO_ACCOUNT_AFTER_USERS, MSG_NO_USERS, szMessage);
   CheckSettings(pRun);
   CheckAccounts(pRun);
 }
 
 VerifReport* VerifyConfigFile(const char* szPath) {
+  LocalMoment now;
+  if (!LocalMomentOf((int32_t)time(NULL), &now))
+    return VerifyConfigFileAt(szPath, NULL);
+  return VerifyConfigFileAt(szPath, &now);
+}
+
+VerifReport* VerifyConfigFileAt(const char* szPath, const LocalMoment* pNow) {
   CheckRun* pRun = (CheckRun*)calloc(1, sizeof(CheckRun));
   VerifReport* pReport = NewVerifReport();
   GuardConfig* pConfig = NewGuardConfig();
@@ -910,7 +1316,12 @@ VerifReport* VerifyConfigFile(const char* szPath) {
     szPath = szGuardPath;
   }
   pRun->szPath = szPath;
-  FormatLocalDate((int32_t)time(NULL), pRun->szToday, sizeof pRun->szToday);
+  // Without a moment the rules get the zero one, as the guard's logon
+  // check gives them, and no day is today.
+  if (pNow != NULL) {
+    pRun->now = *pNow;
+    FormatMomentDate(pNow, pRun->szToday, sizeof pRun->szToday);
+  }
   if (szPath[0] == '\0') {
     AppendText(&pReport->summary, "%s\n", TX_TITLE);
     AddFinding(pReport, GRADE_ERROR, 0, TX_NO_GUARD_PATH, CFG_PATH_SIZE - 1);

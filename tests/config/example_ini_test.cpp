@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/message_codes.h"
+#include "config/config_keys.h"
 
 namespace {
 
@@ -18,12 +19,13 @@ class ExampleIniTest : public InTempDir {
   // The file as the guard would find it on this platform: only Windows
   // text mode reads CRLF as one line end, so the native build gets the
   // same text with LF.
-  void InstallExample() {
+  void InstallExample() { InstallText(sBytes); }
+  void InstallText(const std::string& sText) {
 #ifdef _WIN32
-    WriteIni(sBytes);
+    WriteIni(sText);
 #else
     std::string sLf;
-    for (char c : sBytes)
+    for (char c : sText)
       if (c != '\r') sLf += c;
     WriteIni(sLf);
 #endif
@@ -62,8 +64,10 @@ TEST_F(ExampleIniTest, SettingsLoad) {
   EXPECT_EQ(pConfig->nTimeWarning, 5);
   EXPECT_EQ(pConfig->nTimeForLog, 60);
   EXPECT_EQ(pConfig->wEndTimeMs, 30000);
-  // Shown commented out: the example never forces the shutdown.
+  // Shown commented out: the example never forces the shutdown and keeps
+  // the default mode.
   EXPECT_EQ(pConfig->nForceTime, 0);
+  EXPECT_EQ(pConfig->bPerDay, 0);
   EXPECT_STREQ(pConfig->szUniversal, "Tilleul-1987");
 }
 
@@ -91,7 +95,52 @@ TEST_F(ExampleIniTest, AccountsLoad) {
     EXPECT_EQ(pUser->dTimeAllowed, aAccounts[i].dTimeAllowed);
     EXPECT_EQ(pUser->dTimeUsed, aAccounts[i].dTimeUsed);
     EXPECT_STREQ(pUser->szLogDate, aAccounts[i].szLogDate);
+    // The keys of the day's time are only shown, commented out.
+    for (int nSlot = 0; nSlot < DAY_SLOTS; nSlot++) {
+      EXPECT_EQ(pUser->days.abMinutesSet[nSlot], 0);
+      EXPECT_STREQ(pUser->days.aszHours[nSlot], "");
+    }
   }
+}
+
+// The day's time as the example shows it: its commented key lines, once
+// the ";" is taken away, read as their comments say.
+TEST_F(ExampleIniTest, ItsDaysTimeLinesReadAsTheirCommentsSay) {
+  std::string sText;
+  std::istringstream in(sBytes);
+  for (std::string sLine; std::getline(in, sLine);) {
+    // A commented key line: ";Key=", the key one of the table's.
+    size_t nEquals = sLine.find('=');
+    if (sLine.size() > 1 && sLine[0] == ';' && nEquals != std::string::npos) {
+      std::string sKey = sLine.substr(1, nEquals - 1);
+      if (FindCfgKey(SECTION_SECURITY, sKey.c_str()) != nullptr ||
+          FindCfgKey(nullptr, sKey.c_str()) != nullptr)
+        sLine.erase(0, 1);
+    }
+    sText += sLine + "\n";
+  }
+  InstallText(sText);
+  ASSERT_EQ(LoadGuardConfig(nullptr, pConfig), 0);
+  EXPECT_EQ(pConfig->bPerDay, 1);
+  // ForceTime is shown commented out too.
+  EXPECT_EQ(pConfig->nForceTime, 60);
+  ASSERT_EQ(LoadUserAccounts(nullptr, pConfig), 0);
+  ASSERT_EQ(pConfig->nUsers, 3);
+  // Lucas: two hours at the weekend, the afternoon in the week.
+  const AccountDays* pLucas = &pConfig->pUsers[0]->days;
+  EXPECT_EQ(pLucas->anMinutes[DAY_EVERY], 60);
+  EXPECT_EQ(pLucas->abMinutesSet[6], 1);
+  EXPECT_EQ(pLucas->anMinutes[6], 120);
+  EXPECT_EQ(pLucas->abMinutesSet[0], 1);
+  EXPECT_EQ(pLucas->anMinutes[0], 120);
+  EXPECT_EQ(pLucas->abMinutesSet[1], 0);
+  EXPECT_STREQ(pLucas->aszHours[DAY_EVERY], "16:00-19:30");
+  EXPECT_STREQ(pLucas->aszHours[6], "09:00-12:00,14:00-19:30");
+  EXPECT_STREQ(pLucas->aszHours[0], "09:00-12:00,14:00-19:30");
+  // Emma: no computer on Wednesdays.
+  const AccountDays* pEmma = &pConfig->pUsers[1]->days;
+  EXPECT_EQ(pEmma->abMinutesSet[3], 1);
+  EXPECT_EQ(pEmma->anMinutes[3], 0);
 }
 
 }  // namespace

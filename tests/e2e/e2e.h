@@ -4,6 +4,7 @@
 #define TOLVEK_E2E_H
 
 #include <windows.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,17 @@ struct IniModel {
   bool bAbsent;     // no file at all
   bool bReadOnly;   // the file carries the read-only attribute
   bool bLocked;     // held open by another program that shares reads only
+  bool bTempDir;    // a folder named __GUTMP__.tmp lies beside the file
 };
 
-// Date words of the table: {today} and {yesterday} in the guard's "%d/%m/%y".
+// Date words of the table: {today} and {yesterday} in the guard's
+// "%d/%m/%y", by Windows' local time; {other-day-tz}, a TZ value under
+// which the C runtime's local date is another day.
 std::string ExpandDates(const std::string& sText);
 void IniFromBase(const std::vector<std::string>& base, IniModel* pIni);
+// Takes the lines of a file in the writer's shape (what IniRender makes),
+// keeping the flags; false, the model untouched, for any other shape.
+bool IniFromFile(const std::string& sBytes, IniModel* pIni);
 void IniSet(IniModel* pIni, const std::string& sSection,
             const std::string& sKey, const std::string& sValue);
 // Removes one key, or the whole section when sKey is empty.
@@ -75,14 +82,32 @@ std::string ShellQuote(const std::string& sText);
 // Saves the screen as sUnixBase.png (or .xwd); returns the file's path.
 std::string Screenshot(const std::string& sUnixBase);
 
-// The driver's own top-level window, which sees the shutdown request as
-// WM_QUERYENDSESSION and vetoes it.
+// The Unix path of a Windows path (Wine's own mapping), or "".
+std::string UnixPath(const std::string& sWinPath);
+
+// The driver's own top-level window, on a thread of its own, which sees
+// the shutdown request as WM_QUERYENDSESSION and vetoes it.
 void CreateVetoWindow();
+// The requests since the last ResetShutdownRequests.
 int ShutdownRequests();
-// Called at the first request, while it is being delivered: it sees the
-// screen as it is at that moment, not at the driver's next look.
+// Called at the first request after a reset, while it is being delivered
+// (on the veto's thread): it sees the screen as it is at that moment, not
+// at the driver's next look.
 void SetShutdownHook(void (*pfnHook)(void));
 void ResetShutdownRequests();
+
+// The user's own sign-out, ExitWindowsEx(EWX_LOGOFF, 0), made by the
+// driver with its veto window down, so that Wine asks the guard, and only
+// the guard (how Wine carries it out: host.cpp); fnWhile runs as the
+// driver waits for its end. False with psError set when other windows
+// than the guard's would be asked.
+struct LogoffSeen {
+  bool bCalled;  // ExitWindowsEx returned TRUE
+  long nEndMs;   // from the call to wineboot's end
+  bool bOver;    // wineboot ended within the driver's wait
+};
+bool RequestLogoff(DWORD nGuardPid, const std::function<void()>& fnWhile, LogoffSeen* pSeen,
+                   std::string* psError);
 // Dispatches the driver's messages for about nMs milliseconds.
 void Pump(DWORD nMs);
 
@@ -108,6 +133,9 @@ std::string BoxText(HWND hBox);
 // and how many red pixels it shows: the blink picture has a red eyeball.
 HWND TrayIconWindow();
 int TrayIconRedPixels(HWND hIcon);
+// The icon's tip as its tooltip holds it, in Windows-1252; false with
+// psError set when it cannot be read.
+bool TrayTipText(HWND hIcon, std::string* psTip, std::string* psError);
 // Describes the visible dialogs, for failure reports.
 std::string DescribeScreen(DWORD nPid);
 
@@ -128,10 +156,13 @@ struct Run {
   IniModel ini;
   std::string sWritten;      // the bytes the driver last wrote
   HANDLE hLock;              // the driver's handle when the file is locked
-  PROCESS_INFORMATION pi;
+  PROCESS_INFORMATION pi;    // the guard started last
   bool bStarted;
   bool bExited;
   DWORD nExitCode;
+  std::string sKilled;       // how kill-guard ended it (force, linux), or ""
+  bool bInLogoff;            // a logoff is being delivered
+  bool bEndedInLogoff;       // the guard ended while it was
   std::vector<HWND> boxesExpected;  // every box matched by expect-box
   HWND hBox;                 // the box a press-ok goes to
   DWORD tMark;

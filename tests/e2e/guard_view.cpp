@@ -2,6 +2,7 @@
 // open, what kind each is, and the texts they show.
 #include "e2e/e2e.h"
 
+#include <commctrl.h>
 #include <stdio.h>
 #include <tlhelp32.h>
 #include "resource.h"
@@ -185,6 +186,105 @@ int TrayIconRedPixels(HWND hIcon) {
   DeleteDC(hMem);
   ReleaseDC(NULL, hScreen);
   return nRed;
+}
+
+// ---- The tray icon's tip ----
+
+// Wine's tray gives each icon window a tooltip (a top-level window of the
+// tray's process, owned by the icon window's top-level parent) with one
+// tool, TTF_IDISHWND, for the icon window itself. TTM_GETTEXTW takes
+// pointers of the tooltip's own process: the record and the text are
+// placed there. The tooltip copies up to INFOTIPSIZE characters whatever
+// the size it is told.
+#define TIP_CLASS "tooltips_class32"
+#define TIP_CHARS 1024
+#define TIP_TIMEOUT_MS 2000
+#define TIP_NOT_FOUND 0xFFFF  // left in the text when no tool matched
+#define TIP_BYTES_SIZE (TIP_CHARS * 2)
+
+struct RemoteTip {
+  TTTOOLINFOW ti;
+  WCHAR awText[TIP_CHARS];
+};
+
+struct TipSearch {
+  DWORD nPid;
+  std::vector<HWND> list;
+};
+
+static BOOL CALLBACK CollectTooltip(HWND hWnd, LPARAM lParam) {
+  TipSearch* pSearch = (TipSearch*)lParam;
+  DWORD nPid = 0;
+  GetWindowThreadProcessId(hWnd, &nPid);
+  char szClass[CLASS_SIZE] = "";
+  GetClassNameA(hWnd, szClass, sizeof szClass);
+  if (nPid == pSearch->nPid && lstrcmpiA(szClass, TIP_CLASS) == 0) pSearch->list.push_back(hWnd);
+  return TRUE;
+}
+
+// Asks one tooltip for the icon's tool text; false when it has no such
+// tool or does not answer.
+static bool AskTooltip(HANDLE hProcess, RemoteTip* pRemote, HWND hTip, HWND hIcon,
+                       std::wstring* pwText) {
+  RemoteTip local;
+  ZeroMemory(&local, sizeof local);
+  local.ti.cbSize = sizeof local.ti;
+  local.ti.uFlags = TTF_IDISHWND;
+  local.ti.hwnd = hIcon;
+  local.ti.uId = (UINT_PTR)hIcon;
+  local.ti.lpszText = pRemote->awText;
+  local.awText[0] = TIP_NOT_FOUND;
+  SIZE_T nDone = 0;
+  if (!WriteProcessMemory(hProcess, pRemote, &local, sizeof local, &nDone)) return false;
+  DWORD_PTR nResult = 0;
+  if (!SendMessageTimeoutW(hTip, TTM_GETTEXTW, TIP_CHARS, (LPARAM)pRemote, SMTO_ABORTIFHUNG,
+                           TIP_TIMEOUT_MS, &nResult))
+    return false;
+  if (!ReadProcessMemory(hProcess, pRemote, &local, sizeof local, &nDone)) return false;
+  if (local.awText[0] == TIP_NOT_FOUND) return false;
+  local.awText[TIP_CHARS - 1] = L'\0';
+  *pwText = local.awText;
+  return true;
+}
+
+static std::string Cp1252(const std::wstring& w) {
+  char szBytes[TIP_BYTES_SIZE] = "";
+  int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, w.c_str(), (int)w.size(), szBytes,
+                              sizeof szBytes - 1, NULL, NULL);
+  return std::string(szBytes, n > 0 ? n : 0);
+}
+
+bool TrayTipText(HWND hIcon, std::string* psTip, std::string* psError) {
+  TipSearch search;
+  search.nPid = 0;
+  GetWindowThreadProcessId(hIcon, &search.nPid);
+  EnumWindows(CollectTooltip, (LPARAM)&search);
+  std::string sPid = std::to_string(search.nPid);
+  if (search.list.empty()) {
+    *psError = "the tray's process " + sPid + " has no " TIP_CLASS " window";
+    return false;
+  }
+  HANDLE hProcess = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                FALSE, search.nPid);
+  if (!hProcess) {
+    *psError = "cannot open the tray's process " + sPid + " (error " +
+               std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  RemoteTip* pRemote = (RemoteTip*)VirtualAllocEx(hProcess, NULL, sizeof(RemoteTip),
+                                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  bool bFound = false;
+  std::wstring wText;
+  for (size_t i = 0; pRemote && !bFound && i < search.list.size(); i++)
+    bFound = AskTooltip(hProcess, pRemote, search.list[i], hIcon, &wText);
+  if (pRemote) VirtualFreeEx(hProcess, pRemote, 0, MEM_RELEASE);
+  CloseHandle(hProcess);
+  if (!pRemote) *psError = "cannot place the request in the tray's process " + sPid;
+  else if (!bFound)
+    *psError = "none of the " + std::to_string(search.list.size()) + " " TIP_CLASS
+               " windows of the tray's process " + sPid + " has a tool for the icon window";
+  else *psTip = Cp1252(wText);
+  return bFound;
 }
 
 // ---- Modules ----

@@ -39,6 +39,11 @@
 #define TRAY_GONE_MS 2000
 #define NUMBER_SIZE 32
 #define READ_CHUNK_SIZE 4096
+#define TASKKILL_WAIT_MS 10000
+#define KILL_WAIT_MS 10000
+#define LINUX_COMM_SIZE 15
+#define LINUX_FOUND_BASE 10  // the kill script's status: this plus the processes found
+#define WAIT_TIP_MS 5000
 
 struct ControlName {
   const char* szName;
@@ -108,6 +113,7 @@ static void Observe(Run* pRun) {
   if (!pRun->bExited && WaitForSingleObject(pRun->pi.hProcess, 0) == WAIT_OBJECT_0) {
     GetExitCodeProcess(pRun->pi.hProcess, &pRun->nExitCode);
     pRun->bExited = true;
+    pRun->bEndedInLogoff = pRun->bInLogoff;
   }
   bool bOpen = !pRun->bExited && FindKind(GuardPid(pRun), WK_COUNTDOWN, false);
   if (bOpen) pRun->bCountdownSeen = true;
@@ -132,9 +138,11 @@ static HWND NewBox(Run* pRun) {
 }
 
 // Waits for fnDone, pumping the driver's own messages. A message box that
-// no step expects fails the wait at once: a person would have seen it.
-static bool WaitUntil(Run* pRun, const Step& step, const std::function<bool()>& fnDone,
-                      DWORD nMs, bool bStrayBoxes, const std::string& sWhat) {
+// no step expects fails the wait at once: a person would have seen it. On
+// time out, fnTimedOut makes the failure.
+static bool WaitOr(Run* pRun, const Step& step, const std::function<bool()>& fnDone, DWORD nMs,
+                   bool bStrayBoxes, const std::string& sWhat,
+                   const std::function<bool()>& fnTimedOut) {
   DWORD tStart = GetTickCount();
   for (;;) {
     Observe(pRun);
@@ -144,9 +152,15 @@ static bool WaitUntil(Run* pRun, const Step& step, const std::function<bool()>& 
       return Fail(pRun, step, "unexpected message box " + Quoted(CaptionText(hStray)) +
                                   " " + Quoted(BoxText(hStray)) + " while waiting for " +
                                   sWhat);
-    if (GetTickCount() - tStart >= nMs) return Fail(pRun, step, "timed out waiting for " + sWhat);
+    if (GetTickCount() - tStart >= nMs) return fnTimedOut();
     Pump(POLL_MS);
   }
+}
+
+static bool WaitUntil(Run* pRun, const Step& step, const std::function<bool()>& fnDone,
+                      DWORD nMs, bool bStrayBoxes, const std::string& sWhat) {
+  return WaitOr(pRun, step, fnDone, nMs, bStrayBoxes, sWhat,
+                [&] { return Fail(pRun, step, "timed out waiting for " + sWhat); });
 }
 
 static bool NeedGuard(Run* pRun, const Step& step) {
@@ -210,6 +224,10 @@ static bool WriteIni(Run* pRun) {
   pRun->sWritten = sBytes;
   if (pRun->ini.bReadOnly) SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_READONLY);
   if (pRun->ini.bLocked) LockIni(pRun);
+  std::string sTmp = pRun->sDir + "\\" TMP_NAME;
+  if (pRun->ini.bTempDir && !CreateDirectoryA(sTmp.c_str(), NULL) &&
+      GetLastError() != ERROR_ALREADY_EXISTS)
+    return false;
   return true;
 }
 
@@ -234,19 +252,44 @@ static bool StepIni(Run* pRun, const Step& step) {
   else if (a.size() == 2 && a[1] == "absent") pIni->bAbsent = true;
   else if (a.size() == 2 && a[1] == "readonly") pIni->bReadOnly = true;
   else if (a.size() == 2 && a[1] == "locked") pIni->bLocked = true;
-  else return Fail(pRun, step, "expected ini set S K V | del S [K] | drop-from S | absent | readonly | locked");
+  else if (a.size() == 2 && a[1] == "gutmp-dir") pIni->bTempDir = true;
+  else return Fail(pRun, step, "expected ini set S K V | del S [K] | drop-from S | absent | readonly | locked | gutmp-dir");
   if (pRun->bStarted && !WriteIni(pRun)) return Fail(pRun, step, "cannot rewrite tolvek.ini");
   return true;
 }
 
 // ---- Starting the guard ----
 
-static bool StartGuardProcess(Run* pRun, PROCESS_INFORMATION* pPi) {
+// The driver's environment with NAME=VALUE pairs put in (each replacing a
+// variable of that name, case ignored), as a block for CreateProcess: the
+// guard's C runtime reads it, while Wine's own time zone comes from the
+// Unix side and stays as it is.
+static std::string EnvironmentWith(const std::vector<std::string>& pairs) {
+  std::vector<std::string> vars;
+  LPCH pEnv = GetEnvironmentStringsA();
+  for (LPCH p = pEnv; *p; p += lstrlenA(p) + 1) vars.push_back(p);
+  FreeEnvironmentStringsA(pEnv);
+  for (const std::string& sPair : pairs) {
+    std::string sName = sPair.substr(0, sPair.find('=') + 1);
+    std::vector<std::string> kept;
+    for (const std::string& sVar : vars)
+      if (lstrcmpiA(sVar.substr(0, sName.size()).c_str(), sName.c_str()) != 0) kept.push_back(sVar);
+    kept.push_back(sPair);
+    vars = kept;
+  }
+  std::string sBlock;
+  for (const std::string& sVar : vars) sBlock += sVar + '\0';
+  return sBlock + '\0';
+}
+
+static bool StartGuardProcess(Run* pRun, PROCESS_INFORMATION* pPi,
+                              const std::vector<std::string>& env) {
   std::string sLine = "\"" + pRun->sGuardExe + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
-  return CreateProcessA(pRun->sGuardExe.c_str(), &sLine[0], NULL, NULL, FALSE, 0, NULL,
-                        pRun->sDir.c_str(), &si, pPi) != 0;
+  std::string sEnv = env.empty() ? "" : EnvironmentWith(env);
+  return CreateProcessA(pRun->sGuardExe.c_str(), &sLine[0], NULL, NULL, FALSE, 0,
+                        env.empty() ? NULL : &sEnv[0], pRun->sDir.c_str(), &si, pPi) != 0;
 }
 
 // Wall-clock milliseconds since 1970, the clock the Unix side reads.
@@ -269,15 +312,66 @@ static void NoteScreenAtShutdown(void) {
   }
 }
 
+// Another start after the guard has ended: the new guard finds tolvek.ini
+// as the first one left it (the model takes it), and every later step
+// looks at the new process, its windows and its boxes.
+static bool PrepareStartAgain(Run* pRun, const Step& step) {
+  Observe(pRun);
+  if (!pRun->bExited) return Fail(pRun, step, "the guard is still running");
+  if (!pRun->bSawExit) return Fail(pRun, step, "expect-exit must judge the guard's end first");
+  std::string sBytes = ReadBytes(pRun->sIniPath);
+  if (sBytes == "<missing>") pRun->ini.bAbsent = true;
+  else if (!IniFromFile(sBytes, &pRun->ini))
+    return Fail(pRun, step, "tolvek.ini is not in the writer's shape: " + Quoted(sBytes));
+  pRun->sWritten = sBytes;
+  CloseHandle(pRun->pi.hProcess);
+  CloseHandle(pRun->pi.hThread);
+  pRun->pi = PROCESS_INFORMATION();
+  pRun->bExited = false;
+  pRun->nExitCode = 0;
+  pRun->sKilled.clear();
+  pRun->bEndedInLogoff = false;
+  pRun->boxesExpected.clear();
+  pRun->hBox = NULL;
+  pRun->bCountdownSeen = false;
+  pRun->bCountdownAtShutdown = false;
+  pRun->bSawExit = pRun->bSawShutdown = pRun->bSawFile = false;
+  return true;
+}
+
+// "start" or "start env NAME=VALUE...": the pairs, their words expanded.
+static bool EnvArgs(Run* pRun, const Step& step, std::vector<std::string>* pEnv) {
+  if (step.args.size() == 1) return true;
+  if (step.args[1] != "env" || step.args.size() == 2)
+    return Fail(pRun, step, "expected start [env NAME=VALUE...]");
+  for (size_t i = 2; i < step.args.size(); i++) {
+    if (step.args[i].find('=') == std::string::npos || step.args[i][0] == '=')
+      return Fail(pRun, step, "expected NAME=VALUE");
+    pEnv->push_back(ExpandDates(step.args[i]));
+  }
+  return true;
+}
+
 static bool StepStart(Run* pRun, const Step& step) {
-  if (pRun->bStarted) return Fail(pRun, step, "the guard is already started");
-  if (!WriteIni(pRun)) return Fail(pRun, step, "cannot write " + pRun->sIniPath);
-  ResetShutdownRequests();
+  std::vector<std::string> env;
+  if (!EnvArgs(pRun, step, &env)) return false;
+  if (pRun->bStarted) {
+    if (!PrepareStartAgain(pRun, step)) return false;
+  } else {
+    if (!WriteIni(pRun)) return Fail(pRun, step, "cannot write " + pRun->sIniPath);
+    ResetShutdownRequests();
+  }
   pWatchedRun = pRun;
   SetShutdownHook(NoteScreenAtShutdown);
-  if (!StartGuardProcess(pRun, &pRun->pi))
+  if (!StartGuardProcess(pRun, &pRun->pi, env))
     return Fail(pRun, step, "cannot start " + pRun->sGuardExe);
   pRun->bStarted = true;
+  // Wine asks for the end of a session process by process in id order:
+  // the driver's veto must come before the guard (support/shutdown_veto.h).
+  if (pRun->pi.dwProcessId < GetCurrentProcessId())
+    return Fail(pRun, step, "Wine gave the guard a lower process id than the driver's (ids are "
+                            "reused once many are free): its shutdown request would reach it "
+                            "before the veto; start a new Wine session");
   pRun->tMark = GetTickCount();
   return true;
 }
@@ -287,7 +381,7 @@ static bool StepStart(Run* pRun, const Step& step) {
 static bool StepSecondInstance(Run* pRun, const Step& step) {
   if (!NeedGuard(pRun, step)) return false;
   PROCESS_INFORMATION pi = {};
-  if (!StartGuardProcess(pRun, &pi)) return Fail(pRun, step, "cannot start the second guard");
+  if (!StartGuardProcess(pRun, &pi, {})) return Fail(pRun, step, "cannot start the second guard");
   DWORD tStart = GetTickCount();
   size_t nSeen = 0;
   std::string sSeen;
@@ -310,6 +404,130 @@ static bool StepSecondInstance(Run* pRun, const Step& step) {
   if (nSeen) return Fail(pRun, step, "the second guard showed windows: " + sSeen);
   Observe(pRun);
   if (pRun->bExited) return Fail(pRun, step, "the first guard ended as well");
+  return true;
+}
+
+// ---- Ending the guard from outside, and the user's sign-out ----
+
+// A program of the prefix, run without a console and waited for; its exit
+// code, or -1.
+static int RunWindowsProgram(Run* pRun, std::string sLine, DWORD nMs) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(NULL, &sLine[0], NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &si, &pi))
+    return -1;
+  DWORD tStart = GetTickCount();
+  while (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0 && GetTickCount() - tStart < nMs) {
+    Observe(pRun);
+    Pump(POLL_MS);
+  }
+  DWORD nCode = STILL_ACTIVE;
+  GetExitCodeProcess(pi.hProcess, &nCode);
+  if (nCode == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return nCode == STILL_ACTIVE ? -1 : (int)nCode;
+}
+
+static std::string BaseName(const std::string& sPath) {
+  size_t i = sPath.find_last_of("\\/");
+  return i == std::string::npos ? sPath : sPath.substr(i + 1);
+}
+
+// kill -9 of the Linux process behind the guard: the Wine process of the
+// guard's program whose current folder is the scenario's (Wine keeps the
+// Unix one in step with the Windows one, and each scenario's folder, in
+// this prefix, is its own; Wine's path for it goes through the prefix's
+// drive links). The name Linux keeps is 15 bytes at most.
+static bool KillFromLinux(Run* pRun, const Step& step) {
+  std::string sUnixDir = UnixPath(pRun->sDir);
+  if (sUnixDir.empty()) return Fail(pRun, step, "Wine gives no Unix path for " + pRun->sDir);
+  std::string sComm = BaseName(pRun->sGuardExe).substr(0, LINUX_COMM_SIZE);
+  std::string sCmd =
+      "d=$(cd " + ShellQuote(sUnixDir) + " && pwd -P) || exit 1; "
+      "n=0; for p in /proc/[0-9]*; do "
+      "[ \"$(readlink \"$p/cwd\")\" = \"$d\" ] || continue; "
+      "[ \"$(cat \"$p/comm\")\" = " + ShellQuote(sComm) + " ] || continue; "
+      "case \"$(readlink \"$p/exe\")\" in */wine*) ;; *) continue ;; esac; "
+      "n=$((n + 1)); pid=${p#/proc/}; done; "
+      "[ \"$n\" = 1 ] || exit $((" + std::to_string(LINUX_FOUND_BASE) + " + n)); "
+      "kill -9 \"$pid\"";
+  int nStatus = RunUnix(sCmd, INPUT_TIMEOUT_MS);
+  if (nStatus == 0) return true;
+  if (nStatus >= LINUX_FOUND_BASE)
+    return Fail(pRun, step, std::to_string(nStatus - LINUX_FOUND_BASE) + " Linux processes named " +
+                                sComm + " run in " + sUnixDir + ", expected 1");
+  return Fail(pRun, step, "the kill from Linux failed (status " + std::to_string(nStatus) + ")");
+}
+
+// The prefix's own taskkill, as a child would run it.
+static bool Taskkill(Run* pRun, const Step& step, bool bForce) {
+  char szSystem[MAX_PATH] = "";
+  GetSystemDirectoryA(szSystem, sizeof szSystem);
+  std::string sLine = "\"" + std::string(szSystem) + "\\taskkill.exe\"" + (bForce ? " /f" : "") +
+                      " /pid " + std::to_string(GuardPid(pRun));
+  int nCode = RunWindowsProgram(pRun, sLine, TASKKILL_WAIT_MS);
+  if (nCode != 0) return Fail(pRun, step, sLine + " ended with code " + std::to_string(nCode));
+  return true;
+}
+
+static bool PostQuit(Run* pRun, const Step& step) {
+  HWND hLogon = FindKind(GuardPid(pRun), WK_LOGON, true);
+  DWORD nThread = hLogon ? GetWindowThreadProcessId(hLogon, NULL) : pRun->pi.dwThreadId;
+  if (PostThreadMessageA(nThread, WM_QUIT, 0, 0)) return true;
+  return Fail(pRun, step, "cannot post WM_QUIT to the guard's thread");
+}
+
+// force: "taskkill /f /pid N" (the prefix's own taskkill, as a child
+// would run it); close: taskkill without /f, which posts WM_CLOSE to the
+// guard's windows; quit: WM_QUIT posted to the thread of its logon window;
+// linux: kill -9 of its Linux process. After force and linux the guard is
+// gone at once (expect-exit killed); after close and quit it ends as it
+// answers them.
+static bool StepKillGuard(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  if (pRun->bExited)
+    return Fail(pRun, step, "the guard has already ended (exit code " +
+                                std::to_string(pRun->nExitCode) + ")");
+  const std::string& sHow = step.args[1];
+  bool bDone;
+  if (sHow == "force" || sHow == "close") bDone = Taskkill(pRun, step, sHow == "force");
+  else if (sHow == "quit") bDone = PostQuit(pRun, step);
+  else if (sHow == "linux") bDone = KillFromLinux(pRun, step);
+  else return Fail(pRun, step, "expected kill-guard force|close|quit|linux");
+  if (!bDone) return false;
+  if (sHow == "close" || sHow == "quit") {
+    Pump(SETTLE_MS);
+    return true;
+  }
+  pRun->sKilled = sHow;
+  return WaitOr(pRun, step, [&] { return pRun->bExited; }, KILL_WAIT_MS, false,
+                "the guard to be gone",
+                [&] { return Fail(pRun, step, "the guard still runs after kill-guard " + sHow); });
+}
+
+// The user's own sign-out (how Wine carries it out: host.cpp). yes: the
+// guard agreed, and Wine ended it at once (exit code 0: expect-exit
+// logoff); no: it refused, and runs on.
+static bool StepLogoff(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  const std::string& sWant = step.args[1];
+  if (sWant != "yes" && sWant != "no") return Fail(pRun, step, "expected logoff yes|no");
+  if (pRun->bExited) return Fail(pRun, step, "the guard has already ended");
+  LogoffSeen seen;
+  std::string sError;
+  pRun->bInLogoff = true;
+  bool bMade = RequestLogoff(GuardPid(pRun), [&] { Observe(pRun); }, &seen, &sError);
+  Observe(pRun);
+  pRun->bInLogoff = false;
+  if (!bMade) return Fail(pRun, step, sError);
+  if (!seen.bCalled) return Fail(pRun, step, "ExitWindowsEx(EWX_LOGOFF, 0) failed");
+  if (!seen.bOver)
+    return Fail(pRun, step, "wineboot was still delivering the logoff after " +
+                                std::to_string(seen.nEndMs / 1000) + " s");
+  std::string sSeen = pRun->bEndedInLogoff ? "yes" : "no";
+  if (sSeen != sWant) return Mismatch(pRun, step, "the guard agreed", sWant, sSeen);
   return true;
 }
 
@@ -459,6 +677,27 @@ static bool StepExpectTray(Run* pRun, const Step& step) {
                       : nRed ? "blinking" : "steady";
   if (sSeen != sWant) return Mismatch(pRun, step, "tray icon", sWant, sSeen);
   return true;
+}
+
+// The tray icon's tip, read from the tooltip of Wine's tray (never by
+// moving the mouse there: every tray event opens the supervisor window).
+// The tip changes each minute: the step waits a few seconds for the text.
+static bool StepExpectTip(Run* pRun, const Step& step) {
+  if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
+  std::string sSeen, sError;
+  bool bRead = false;
+  return WaitOr(pRun, step,
+                [&] {
+                  HWND hIcon = TrayIconWindow();
+                  if (!hIcon) sError = "no tray icon is showing";
+                  bRead = hIcon && TrayTipText(hIcon, &sSeen, &sError);
+                  return bRead && sSeen == step.args[1];
+                },
+                WAIT_TIP_MS, true, "the tray tip",
+                [&] {
+                  if (bRead) return Mismatch(pRun, step, "tray tip", step.args[1], sSeen);
+                  return Fail(pRun, step, "cannot read the tray tip: " + sError);
+                });
 }
 
 // ---- Texts and states of controls ----
@@ -753,21 +992,45 @@ static bool StepMark(Run* pRun, const Step&) {
 
 // ---- What the guard leaves behind ----
 
+// The end as the table names it: CODE, killed or logoff.
+static bool JudgeEnd(Run* pRun, const Step& step, const std::string& sWant) {
+  std::string sCode = std::to_string(pRun->nExitCode);
+  if (sWant == "killed") {
+    if (pRun->sKilled.empty())
+      return Fail(pRun, step, "the guard ended by itself (exit code " + sCode + "), not by kill-guard");
+  } else if (!pRun->sKilled.empty()) {
+    return Fail(pRun, step, "kill-guard " + pRun->sKilled + " ended the guard (exit code " + sCode +
+                                "): expect-exit killed");
+  } else if (sWant == "logoff") {
+    if (!pRun->bEndedInLogoff)
+      return Fail(pRun, step, "the guard did not end during a logoff (exit code " + sCode + ")");
+    if (pRun->nExitCode != 0) return Mismatch(pRun, step, "exit code at the logoff", "0", sCode);
+  } else if (sCode != sWant) {
+    return Mismatch(pRun, step, "exit code", sWant, sCode);
+  }
+  return true;
+}
+
+// CODE: the exit code; killed: kill-guard force or linux ended it (the
+// code is then Wine's and not looked at); logoff: it ended while a logoff
+// was delivered, with the exit code 0 Wine gives a program that agreed.
 static bool StepExpectExit(Run* pRun, const Step& step) {
   if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 2)) return false;
   DWORD nMs = step.args.size() > 2 ? Seconds(step.args[2]) : WAIT_EXIT_MS;
   if (!WaitUntil(pRun, step, [&] { return pRun->bExited; }, nMs, true, "the guard to end"))
     return false;
   pRun->bSawExit = true;
-  if (std::to_string(pRun->nExitCode) != step.args[1])
-    return Mismatch(pRun, step, "exit code", step.args[1], std::to_string(pRun->nExitCode));
-  // Whatever the way it ended, the guard leaves no tray icon behind.
+  if (!JudgeEnd(pRun, step, step.args[1])) return false;
+  // Whatever the way it ended, the guard leaves no tray icon behind (Wine
+  // removes the icon of a program that is gone).
   if (!WaitUntil(pRun, step, [&] { return TrayIconWindow() == NULL; }, TRAY_GONE_MS, false,
                  "the tray icon to go"))
     return Fail(pRun, step, "the guard ended and left its tray icon");
   return true;
 }
 
+// The guard's shutdown requests since the last expect-shutdown (a second
+// start does not clear them); the driver's own logoffs never count.
 static bool StepExpectShutdown(Run* pRun, const Step& step) {
   if (!NeedGuard(pRun, step) || !ArgCount(pRun, step, 1, 1)) return false;
   if (!pRun->bExited) return Fail(pRun, step, "expect-exit must come first");
@@ -785,6 +1048,7 @@ static bool StepExpectShutdown(Run* pRun, const Step& step) {
     return Mismatch(pRun, step, "shutdown requests", "1", std::to_string(ShutdownRequests()));
   if (pRun->bCountdownAtShutdown)
     return Fail(pRun, step, "the shutdown was asked while the countdown was still showing");
+  ResetShutdownRequests();
   return true;
 }
 
@@ -890,6 +1154,35 @@ static bool FileMismatch(Run* pRun, const Step& step, const std::string& sExpect
                               Quoted(sSeen));
 }
 
+// The names in a folder, "." and ".." left out.
+static std::vector<std::string> FolderNames(const std::string& sDir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE hFind = FindFirstFileA((sDir + "\\*").c_str(), &fd);
+  if (hFind == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string sName = fd.cFileName;
+    if (sName != "." && sName != "..") names.push_back(sName);
+  } while (FindNextFileA(hFind, &fd));
+  FindClose(hFind);
+  return names;
+}
+
+// With the folder __GUTMP__.tmp put there by the table, the scenario's
+// folder holds that folder, still empty, tolvek.ini, and nothing else.
+static std::string FolderProblem(Run* pRun) {
+  std::string sTmp = pRun->sDir + "\\" TMP_NAME, sOthers;
+  DWORD nAttributes = GetFileAttributesA(sTmp.c_str());
+  if (nAttributes == INVALID_FILE_ATTRIBUTES || !(nAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return "the folder " TMP_NAME " is gone";
+  std::vector<std::string> inside = FolderNames(sTmp);
+  if (!inside.empty()) return "the folder " TMP_NAME " now holds " + Quoted(inside[0]);
+  for (const std::string& sName : FolderNames(pRun->sDir))
+    if (sName != TMP_NAME && sName != INI_NAME) sOthers += " " + Quoted(sName);
+  if (!sOthers.empty()) return "the scenario's folder also holds" + sOthers;
+  return "";
+}
+
 static bool StepExpectFile(Run* pRun, const Step& step) {
   if (!NeedGuard(pRun, step)) return false;
   const std::vector<std::string>& a = step.args;
@@ -913,8 +1206,11 @@ static bool StepExpectFile(Run* pRun, const Step& step) {
     Observe(pRun);
   }
   if (sSeen != sExpected) return FileMismatch(pRun, step, sExpected, sSeen);
+  if (!pRun->bExited) return true;
+  std::string sProblem = pRun->ini.bTempDir ? FolderProblem(pRun) : "";
+  if (!sProblem.empty()) return Fail(pRun, step, sProblem);
   std::string sTmp = pRun->sDir + "\\" TMP_NAME;
-  if (pRun->bExited && GetFileAttributesA(sTmp.c_str()) != INVALID_FILE_ATTRIBUTES)
+  if (!pRun->ini.bTempDir && GetFileAttributesA(sTmp.c_str()) != INVALID_FILE_ATTRIBUTES)
     return Fail(pRun, step, TMP_NAME " was left in the folder");
   return true;
 }
@@ -930,6 +1226,8 @@ static const StepVerb aVerbs[] = {
     {"ini", StepIni},
     {"start", StepStart},
     {"second-instance", StepSecondInstance},
+    {"kill-guard", StepKillGuard},
+    {"logoff", StepLogoff},
     {"wait-window", StepWaitWindow},
     {"expect-windows", StepExpectWindows},
     {"expect-hidden", StepExpectHidden},
@@ -939,6 +1237,7 @@ static const StepVerb aVerbs[] = {
     {"tray", StepTray},
     {"foreign-release", StepForeignRelease},
     {"expect-tray", StepExpectTray},
+    {"expect-tip", StepExpectTip},
     {"expect-text", StepExpectText},
     {"expect-caption", StepExpectCaption},
     {"expect-enabled", StepExpectEnabled},
@@ -975,6 +1274,9 @@ static void PrepareFolder(Run* pRun) {
   SetFileAttributesA(pRun->sIniPath.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(pRun->sIniPath.c_str());
   DeleteFileA(sTmp.c_str());
+  for (const std::string& sName : FolderNames(sTmp))
+    DeleteFileA((sTmp + "\\" + sName).c_str());
+  RemoveDirectoryA(sTmp.c_str());
 }
 
 static void EndGuard(Run* pRun) {

@@ -8,6 +8,7 @@ makes from it is in BUILD_DIR/../release.
 """
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -63,6 +64,28 @@ class Files(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("line 3", result.stderr)
         self.assertFalse(os.path.exists(self.out("guide.txt")))
+
+    def test_guide_quotes_each_message_of_the_guard_in_its_words(self):
+        # The catalogue's texts by code; a null entry shows nothing.
+        with open(os.path.join(SOURCE, "src", "common", "message_texts.cpp"),
+                  encoding="utf-8") as f:
+            catalogue = f.read()
+        table = catalogue[catalogue.index("aszText"):
+                          catalogue.index("aszCaption")]
+        table = table[table.index("{") + 1:]
+        entries = re.findall(r'NULL|(?:"(?:[^"\\]|\\.)*"\s*)+', table)
+        texts = ["".join(re.findall(r'"((?:[^"\\]|\\.)*)"', e))
+                 for e in entries]
+        with open(os.path.join(SOURCE, "docs", "guide.md"),
+                  encoding="utf-8") as f:
+            guide = " ".join(f.read().split())
+        # 10, 11 and 14 are in the catalogue, but no routine returns them;
+        # the next period's start is written as an example.
+        for code, text in enumerate(texts):
+            if not text or code in (10, 11, 14):
+                continue
+            with self.subTest(code=code):
+                self.assertIn("« %s »" % text.replace("%s", "16:00"), guide)
 
     def test_example_loses_only_its_universal_password(self):
         result = tool("example", self.example, self.out("exemple"))

@@ -408,7 +408,8 @@ TEST_F(Installer, FirstSilentInstallPutsEachFileWhereItBelongs) {
                                       "Vérifier la configuration.lnk"}));
 
   // The new tolvek.ini as the guard reads it: the example's settings, the
-  // universal password given, and the one account given.
+  // universal password given, the day's time on (the example only shows
+  // it), and the one account given.
   int nCode = -1, nUsersCode = -1;
   GuardConfig* pExample = LoadConfigIn(
       SourcePath("examples"), &nCode, &nUsersCode);
@@ -421,6 +422,8 @@ TEST_F(Installer, FirstSilentInstallPutsEachFileWhereItBelongs) {
   EXPECT_EQ(pInstalled->nTimeWarning, pExample->nTimeWarning);
   EXPECT_EQ(pInstalled->nTimeForLog, pExample->nTimeForLog);
   EXPECT_EQ(pInstalled->wEndTimeMs, pExample->wEndTimeMs);
+  EXPECT_EQ(pExample->bPerDay, 0);
+  EXPECT_EQ(pInstalled->bPerDay, 1);
   ASSERT_EQ(pInstalled->nUsers, 1);
   EXPECT_STREQ(pInstalled->pUsers[0]->szName, "Léa");
   EXPECT_STREQ(pInstalled->pUsers[0]->szPassword, "chat noir");
@@ -429,17 +432,23 @@ TEST_F(Installer, FirstSilentInstallPutsEachFileWhereItBelongs) {
   EXPECT_STREQ(pInstalled->pUsers[0]->szLogDate, "");
 
   // Its text: every comment of the example, in order, in Windows-1252
-  // with CRLF line ends.
+  // with CRLF line ends; the one that shows the day's time is the key.
   std::string sIni = ReadFileBytes(at.Data("tolvek.ini"));
   std::string sLines = "\r\n" + sIni;
   size_t nAt = 0;
-  for (const std::string& sLine : ExampleHeadLines()) {
+  bool bPerDayShown = false;
+  for (std::string sLine : ExampleHeadLines()) {
     if (sLine.empty() || sLine[0] != ';') continue;
+    if (sLine == ";PerDay=1") {
+      sLine = "PerDay=1";
+      bPerDayShown = true;
+    }
     SCOPED_TRACE(sLine);
     size_t nFound = sLines.find("\r\n" + sLine + "\r\n", nAt);
     ASSERT_NE(nFound, std::string::npos);
     nAt = nFound + sLine.size();
   }
+  EXPECT_TRUE(bPerDayShown);
   for (size_t i = 0; i < sIni.size(); ++i) {
     if (sIni[i] != '\n') continue;
     ASSERT_EQ(sIni[i - 1], '\r') << "at byte " << i;
@@ -500,6 +509,7 @@ TEST_F(Installer, FirstInstallByHandAsksTheUniversalPasswordTwice) {
   EXPECT_EQ(nCode, 0);
   EXPECT_EQ(nUsersCode, 0);
   EXPECT_STREQ(pInstalled->szUniversal, kUniversal);
+  EXPECT_EQ(pInstalled->bPerDay, 1);
   ASSERT_EQ(pInstalled->nUsers, 1);
   EXPECT_STREQ(pInstalled->pUsers[0]->szName, "Léa");
   EXPECT_STREQ(pInstalled->pUsers[0]->szPassword, "chat noir");
@@ -603,6 +613,11 @@ TEST_F(Installer, SilentFirstInstallWithoutUsableValuesInstallsNothing) {
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=0",
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=1441",
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=4x",
+      // Not above the example's warning margin of 5 minutes.
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=5",
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=1",
+      // The account's password is the universal one.
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=Pivoine-73",
   };
   for (const char* szArgs : rows) {
     SCOPED_TRACE(szArgs);

@@ -14,6 +14,8 @@
 
 #include "common/message_codes.h"
 #include "config/config.h"
+#include "config/config_keys.h"
+#include "config/local_date.h"
 #include "profile/profile.h"
 #include "session/account_ini.h"
 #include "support/fixture.h"
@@ -29,6 +31,20 @@ const int E = GRADE_ERROR, A = GRADE_WARNING, R = GRADE_REMARK;
 std::string Fixture(const char* szName) {
   std::string s = "tests/verif/fixtures/";
   return ReadFileBytes(SourcePath((s + szName).c_str()));
+}
+
+// Thursday 24/12/26 at a time of day, as the local time gives it.
+LocalMoment Thursday(int nHour, int nMinute, int nSecond) {
+  LocalMoment now = {2026, 12, 24, 4, nHour, nMinute, nSecond};
+  return now;
+}
+
+// One account "lucas" in the day's time with these keys of its own.
+std::string DayFile(const std::string& sKeys, int nUsed,
+                    const std::string& sLogDate) {
+  return "[Comment]\nAuthor=a\nDate=b\nVersion=c\n[Security]\nPerDay=1\n"
+         "Universal=u\n[Users]\n[lucas]\nPassword=p\n" + sKeys +
+         "TimeUsed=" + std::to_string(nUsed) + "\nLogDate=" + sLogDate + "\n";
 }
 
 // Each test in a fresh folder made current, as the guard runs.
@@ -52,6 +68,13 @@ class VerifTest : public ::testing::Test {
     WriteFileBytes(sIni, sBytes);
     FreeVerifReport(pReport);
     pReport = VerifyConfigFile(nullptr);
+    ASSERT_NE(pReport, nullptr);
+  }
+  // The same at a moment of the test's own instead of the system's.
+  void CheckAt(const std::string& sBytes, const LocalMoment& now) {
+    WriteFileBytes(sIni, sBytes);
+    FreeVerifReport(pReport);
+    pReport = VerifyConfigFileAt(nullptr, &now);
     ASSERT_NE(pReport, nullptr);
   }
   std::string Summary() {
@@ -99,7 +122,9 @@ struct TrapCase {
 // The base of the fixtures: [Comment] on lines 1 to 4, [Security] on 5
 // with Universal=sesame on 6, [Users] on 7 and the account [lucas] on 8
 // (Password 9, TimeAllowed 10, TimeUsed 11, LogDate 12); each fixture
-// changes one thing.
+// changes one thing. The fixtures of the day's time put PerDay on line 6,
+// which moves the rest one line down (TimeAllowed 11), and add their day
+// key on line 14.
 const TrapCase kTraps[] = {
     {"tests_65536.ini", A, 6, {"Tests = 65536", "gardé comme 0"}},
     {"tests_40000.ini", E, 6, {"Tests = -25536", "premier essai", "refusé"}},
@@ -152,6 +177,28 @@ const TrapCase kTraps[] = {
     {"ctrl_z.ini", A, 7, {"Ctrl-Z"}},
     {"force_time_700.ini", A, 6, {"ForceTime = 700", "600 secondes"}},
     {"force_time_octal.ini", A, 6, {"« 060 »", "octal", "48, pas 60"}},
+    // The day's time.
+    {"per_day_oui.ini", A, 6, {"PerDay = « oui »", "seul PerDay=1", "par session"}},
+    {"day_keys_default_mode.ini", A, 13, {"TimeSaturday", "PerDay=1", "ignore"}},
+    {"day_keys_default_mode.ini", A, 14, {"« lucas » : Hours ", "PerDay=1", "ignore"}},
+    {"per_day_no_minutes.ini", E, 11, {"aucun jour n'a de minutes", "« Temps alloué dépassé ! »"}},
+    {"per_day_week.ini", R, 15, {"TimeSunday = 0 : le dimanche", "refuse",
+                                  "« Temps alloué dépassé ! »"}},
+    // A weekday's minutes that are no number default to TimeAllowed's.
+    {"day_minutes_text.ini", A, 14, {"« 2h »", "TimeSaturday", "par défaut 60"}},
+    {"hours_unreadable.ini", A, 14, {"HoursMonday, période 1 « 16h-19h »", "HH:MM-HH:MM"}},
+    {"hours_unreadable.ini", E, 14, {"aucune période lisible : le lundi,",
+                                     "« Connexion impossible à cette heure ! Plus "
+                                     "de période aujourd'hui. »"}},
+    {"hours_reversed.ini", A, 14, {"période 1 « 19:30-16:00 »", "pas après le début",
+                                   "arrêtez-la à 24:00 et reprenez à 00:00"}},
+    {"hours_reversed.ini", E, 14, {"le lundi, le mardi, le mercredi, le jeudi, le "
+                                   "vendredi, le samedi et le dimanche,"}},
+    {"hours_outside.ini", A, 14, {"période 2 « 18:00-24:30 »", "hors de la journée",
+                                  "de 00:00 à 24:00"}},
+    {"hours_overlap.ini", R, 14, {"période 2 « 17:00-19:30 »", "chevauche", "réunion"}},
+    {"hours_empty_part.ini", R, 14, {"Hours, période 2 vide"}},
+    {"hours_too_many.ini", A, 14, {"période 9 « 16:00-16:10 »", "au-delà de 8 périodes"}},
 };
 
 TEST_F(VerifTest, EachTrapGivesItsFinding) {
@@ -174,7 +221,9 @@ TEST_F(VerifTest, EachTrapGivesItsFinding) {
 TEST_F(VerifTest, CleanFilesGiveNoErrorAndNoWarning) {
   const char* const aszClean[] = {"clean.ini", "comment_utf8.ini",
                                   "line_127.ini", "password_empty.ini",
-                                  "allowed_hex.ini", "endtime_45.ini"};
+                                  "allowed_hex.ini", "endtime_45.ini",
+                                  "per_day_week.ini", "hours_overlap.ini",
+                                  "hours_empty_part.ini"};
   for (const char* szName : aszClean) {
     SCOPED_TRACE(szName);
     Check(Fixture(szName));
@@ -184,6 +233,30 @@ TEST_F(VerifTest, CleanFilesGiveNoErrorAndNoWarning) {
   }
 }
 
+// The example's lines ";Key=..." of the key szKey (every key of the
+// table when null) with their ";" taken away.
+std::string Uncommented(const std::string& sBytes, const char* szKey) {
+  std::string sOut;
+  size_t nAt = 0;
+  while (nAt < sBytes.size()) {
+    size_t nEnd = sBytes.find('\n', nAt);
+    nEnd = nEnd == std::string::npos ? sBytes.size() : nEnd + 1;
+    std::string sLine = sBytes.substr(nAt, nEnd - nAt);
+    nAt = nEnd;
+    size_t nEquals = sLine.find('=');
+    if (sLine.size() > 1 && sLine[0] == ';' && nEquals != std::string::npos) {
+      std::string sKey = sLine.substr(1, nEquals - 1);
+      bool bKnown = FindCfgKey(SECTION_SECURITY, sKey.c_str()) != nullptr ||
+                    FindCfgKey(nullptr, sKey.c_str()) != nullptr;
+      if (szKey ? sKey == szKey : bKnown) sLine.erase(0, 1);
+    }
+    sOut += sLine;
+  }
+  return sOut;
+}
+
+// The example as shipped, as the installer turns the day's time on in a
+// new file, and with every key it shows commented out put to use.
 TEST_F(VerifTest, TheExampleGivesNoErrorAndNoWarning) {
   std::string sBytes = ReadFileBytes(SourcePath("examples/tolvek.ini"));
 #ifndef _WIN32
@@ -193,11 +266,26 @@ TEST_F(VerifTest, TheExampleGivesNoErrorAndNoWarning) {
     if (c != '\r') sLf += c;
   sBytes = sLf;
 #endif
-  Check(sBytes);
-  EXPECT_EQ(pReport->anCount[GRADE_ERROR], 0) << Findings();
-  EXPECT_EQ(pReport->anCount[GRADE_WARNING], 0) << Findings();
-  EXPECT_NE(Summary().find("Démarrage : oui."), std::string::npos);
-  EXPECT_NE(Summary().find("Comptes lus : 3"), std::string::npos);
+  struct Case {
+    const char* szWhat;
+    std::string sText;
+    const char* szMode;
+  } const aCases[] = {
+      {"as shipped", sBytes, "  Mode : par session"},
+      {"PerDay=1", Uncommented(sBytes, KEY_PER_DAY), "  Mode : le temps du jour"},
+      {"every key", Uncommented(sBytes, nullptr), "  Mode : le temps du jour"},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.szWhat);
+    // Each change takes a ";" away somewhere.
+    EXPECT_EQ(c.sText == sBytes, c.szWhat == aCases[0].szWhat);
+    CheckAt(c.sText, Thursday(17, 5, 0));
+    EXPECT_EQ(pReport->anCount[GRADE_ERROR], 0) << Findings();
+    EXPECT_EQ(pReport->anCount[GRADE_WARNING], 0) << Findings();
+    EXPECT_NE(Summary().find("Démarrage : oui."), std::string::npos);
+    EXPECT_NE(Summary().find("Comptes lus : 3"), std::string::npos);
+    EXPECT_NE(Summary().find(c.szMode), std::string::npos) << Summary();
+  }
 }
 
 // What the checker says set beside what the guard's loaders, run on the
@@ -249,7 +337,19 @@ TEST_F(VerifTest, AgreesWithTheGuardsLoaders) {
 
   Check(Fixture("author_missing.ini"));
   EXPECT_EQ(LoadGuardConfig(nullptr, LoadedConfig()), MSG_NO_AUTHOR);
-  EXPECT_NE(Summary().find("message 3"), std::string::npos);
+  EXPECT_NE(Summary().find("message 3 « tolvek.ini : Auteur du fichier de "
+                           "configuration inconnu !. »"),
+            std::string::npos) << Summary();
+
+  // Only 1 turns the day's time on.
+  Check(Fixture("per_day_oui.ini"));
+  ASSERT_EQ(LoadGuardConfig(nullptr, LoadedConfig()), MSG_OK);
+  EXPECT_EQ(pConfig->bPerDay, 0);
+  EXPECT_NE(Summary().find("  Mode : par session"), std::string::npos);
+  Check(Fixture("per_day_week.ini"));
+  ASSERT_EQ(LoadGuardConfig(nullptr, LoadedConfig()), MSG_OK);
+  EXPECT_EQ(pConfig->bPerDay, 1);
+  EXPECT_NE(Summary().find("  Mode : le temps du jour"), std::string::npos);
 }
 
 std::string AccountsFile(int nAccounts, int nNameLen) {
@@ -291,7 +391,9 @@ TEST_F(VerifTest, TodaysStateOfEachAccount) {
         sToday + "\n[new]\nPassword=p\nTimeUsed=90\nLogDate=01/01/20\n");
   std::string s = Summary();
   EXPECT_NE(s.find("spent : 30 minutes par session ; prochaine connexion : "
-                   "refusée, le temps du jour est épuisé (30 sur 30 minutes)"),
+                   "refusée, le temps du jour est épuisé (30 sur 30 minutes) : "
+                   "le gardien affiche « Temps alloué dépassé ! » et arrête "
+                   "l'ordinateur."),
             std::string::npos) << s;
   EXPECT_NE(s.find("left : 30 minutes par session ; prochaine connexion : "
                    "admise (dernière session du jour : 29 minutes)"),
@@ -299,6 +401,96 @@ TEST_F(VerifTest, TodaysStateOfEachAccount) {
   EXPECT_NE(s.find("new : 30 minutes par session ; prochaine connexion : "
                    "nouveau jour"),
             std::string::npos) << s;
+}
+
+// The next logon of the day's time at a moment pinned on a Thursday: what
+// is left of the day's minutes within its hours, or the guard's refusal
+// in its own words.
+TEST_F(VerifTest, TheNextLogonInTheDaysTime) {
+  const char* const szHours = "TimeAllowed=60\nHours=16:00-19:30\n";
+  struct Case {
+    const char* szWhat;
+    LocalMoment now;
+    std::string sKeys;
+    int nUsed;
+    const char* szLogDate;
+    const char* szWanted;
+  } const aCases[] = {
+      {"the day's minutes end first", Thursday(17, 5, 0), szHours, 15,
+       "24/12/26",
+       "admise pour 45 minutes, jusqu'à 17:50 (fin du temps du jour) ; déjà "
+       "utilisé aujourd'hui : 15 sur 60 minutes.\n"},
+      {"the period ends first", Thursday(19, 0, 0), szHours, 15, "24/12/26",
+       "admise pour 30 minutes, jusqu'à 19:30 (fin de la période permise) ; "
+       "déjà utilisé aujourd'hui : 15 sur 60 minutes.\n"},
+      {"before the hours", Thursday(15, 0, 0), szHours, 0, "",
+       "refusée, le gardien affiche « Connexion impossible à cette heure ! "
+       "Prochaine période à 16:00. » et arrête l'ordinateur.\n"},
+      {"after the hours", Thursday(20, 0, 0), szHours, 0, "",
+       "refusée, le gardien affiche « Connexion impossible à cette heure ! "
+       "Plus de période aujourd'hui. » et arrête l'ordinateur.\n"},
+      {"the day spent", Thursday(17, 0, 0), szHours, 60, "24/12/26",
+       "refusée, le gardien affiche « Temps alloué dépassé ! » et arrête "
+       "l'ordinateur (60 sur 60 minutes utilisées aujourd'hui).\n"},
+      {"yesterday's minutes", Thursday(17, 0, 0), szHours, 60, "23/12/26",
+       "admise pour 60 minutes, jusqu'à 18:00 (fin du temps du jour) ; déjà "
+       "utilisé aujourd'hui : 0 sur 60 minutes.\n"},
+      {"under a minute to the period's end", Thursday(19, 29, 30), szHours, 0,
+       "",
+       "refusée, le gardien affiche « Temps alloué dépassé ! » et arrête "
+       "l'ordinateur (moins d'une minute avant la fin de la période "
+       "permise).\n"},
+      {"past midnight", Thursday(23, 30, 0), "TimeAllowed=90\n", 0, "",
+       "admise pour 90 minutes, jusqu'à 01:00 le lendemain (fin du temps du "
+       "jour) ; déjà utilisé aujourd'hui : 0 sur 90 minutes.\n"},
+      {"today's own key", Thursday(10, 0, 0),
+       "TimeAllowed=60\nTimeThursday=20\nTimeFriday=90\n", 0, "",
+       "admise pour 20 minutes, jusqu'à 10:20 (fin du temps du jour) ; déjà "
+       "utilisé aujourd'hui : 0 sur 20 minutes.\n"},
+      {"a period to midnight", Thursday(23, 0, 0),
+       "TimeAllowed=120\nHours=22:00-24:00\n", 0, "",
+       "admise pour 60 minutes, jusqu'à 24:00 (fin de la période permise) ; "
+       "déjà utilisé aujourd'hui : 0 sur 120 minutes.\n"},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.szWhat);
+    CheckAt(DayFile(c.sKeys, c.nUsed, c.szLogDate), c.now);
+    EXPECT_NE(Summary().find(std::string("    lucas : prochaine connexion "
+                                         "aujourd'hui : ") + c.szWanted),
+              std::string::npos) << Summary();
+  }
+  CheckAt(DayFile(szHours, 0, ""), Thursday(17, 5, 0));
+  EXPECT_NE(Summary().find("Comptes lus : 1 (aujourd'hui : jeudi 24/12/26, "
+                           "17:05).\n"),
+            std::string::npos) << Summary();
+  EXPECT_NE(Summary().find("  Mode : le temps du jour (PerDay = 1)"),
+            std::string::npos);
+}
+
+// What each weekday gives, Monday to Sunday, with the key it comes from.
+TEST_F(VerifTest, TheWeekOfEachAccountInTheDaysTime) {
+  CheckAt(Fixture("per_day_week.ini"), Thursday(17, 5, 0));
+  EXPECT_NE(Summary().find(
+                "    lucas : prochaine connexion aujourd'hui : admise pour 60 "
+                "minutes, jusqu'à 18:05 (fin du temps du jour) ; déjà utilisé "
+                "aujourd'hui : 0 sur 60 minutes.\n"
+                "      lundi : 60 minutes (TimeAllowed), de 16:00 à 19:30 (Hours).\n"
+                "      mardi : 60 minutes (TimeAllowed), de 16:00 à 19:30 (Hours).\n"
+                "      mercredi : 60 minutes (TimeAllowed), de 16:00 à 19:30 (Hours).\n"
+                "      jeudi : 60 minutes (TimeAllowed), de 16:00 à 19:30 (Hours).\n"
+                "      vendredi : 60 minutes (TimeAllowed), de 16:00 à 19:30 (Hours).\n"
+                "      samedi : 120 minutes (TimeSaturday), de 08:00 à 12:00 et de "
+                "14:00 à 20:00 (HoursSaturday).\n"
+                "      dimanche : 0 minute (TimeSunday), aucune connexion.\n"),
+            std::string::npos) << Summary();
+  // No hours at all, and a day whose hours allow none.
+  CheckAt(DayFile("TimeAllowed=60\nTimeThursday=20\nHoursFriday=,\n", 0, ""),
+          Thursday(10, 0, 0));
+  EXPECT_NE(Summary().find(
+                "      jeudi : 20 minutes (TimeThursday), à toute heure.\n"
+                "      vendredi : 60 minutes (TimeAllowed), aucune heure permise "
+                "(HoursFriday).\n"),
+            std::string::npos) << Summary();
 }
 
 TEST_F(VerifTest, TheFolderAndTheWrites) {
@@ -323,21 +515,112 @@ TEST_F(VerifTest, TheFolderAndTheWrites) {
   EXPECT_TRUE(HasFinding(A, 0, {"__GUTMP__.tmp", "127", "chaque enregistrement échoue"}))
       << Findings();
   EXPECT_EQ(ProfileWriteInt("lucas", "TimeUsed", 5, sIni.c_str()), -1);
+  // In the day's time a logon whose minutes cannot be written is refused.
+  Check(Fixture("per_day_week.ini"));
+  EXPECT_TRUE(HasFinding(E, 0, {"chaque enregistrement échoue", "message 17 «"}))
+      << Findings();
 }
 
-TEST_F(VerifTest, AFileTheUserCannotWrite) {
-  WriteFileBytes(sIni, Fixture("clean.ini"));
+// What stands at the writer's temporary name beside the file: a file it
+// may overwrite costs nothing, a folder or a file it may not overwrite
+// stops every record, whatever the mode; the writer itself is asked too.
+TEST_F(VerifTest, WhatStandsAtTheTemporaryName) {
+  enum Thing { LEFT_FILE, FOLDER, READ_ONLY_FILE };
+  // Windows refuses to open a read-only file for writing; Wine run as
+  // root lets its writer through, so the writer is not asked there.
+  const int kNotAsked = 1;
+  const char* const szNotRecorded =
+      "message 17 « tolvek.ini : impossible d'enregistrer les minutes de "
+      "l'utilisateur ! Le fichier et son dossier doivent être modifiables. »";
+  struct Case {
+    const char* szWhat;
+    Thing thing;
+    const char* szFixture;
+    int nGrade;
+    std::vector<std::string> words;
+    int nWrite;
+  } const aCases[] = {
+      {"a file left", LEFT_FILE, "per_day_week.ini", A,
+       {"__GUTMP__.tmp", "réutilisera"}, PROFILE_WRITE_DONE},
+      {"a folder, by default", FOLDER, "clean.ini", E,
+       {"un dossier __GUTMP__.tmp", "aucun n'aboutit",
+        "chaque connexion compte comme un nouveau jour"},
+       PROFILE_WRITE_FAILED},
+      {"a folder, in the day's time", FOLDER, "per_day_week.ini", E,
+       {"un dossier __GUTMP__.tmp", szNotRecorded}, PROFILE_WRITE_FAILED},
+      {"a read-only file", READ_ONLY_FILE, "per_day_week.ini", E,
+       {"un fichier __GUTMP__.tmp que vous ne pouvez pas modifier",
+        szNotRecorded},
 #ifdef _WIN32
-  SetFileAttributesA(sIni.c_str(), FILE_ATTRIBUTE_READONLY);
+       kNotAsked},
 #else
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  fs::permissions(sIni, fs::perms::owner_read);
+       PROFILE_WRITE_FAILED},
 #endif
-  pReport = VerifyConfigFile(nullptr);
-  EXPECT_TRUE(HasFinding(A, 0, {"ne pouvez pas modifier ce fichier"})) << Findings();
+  };
+  const std::string sTmp = JoinPath(sDir, PROFILE_TMP_NAME);
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.szWhat);
+#ifndef _WIN32
+    if (c.thing == READ_ONLY_FILE && geteuid() == 0) continue;  // root writes any file
+#endif
+    if (c.thing == FOLDER) {
+      fs::create_directory(sTmp);
+    } else {
+      WriteFileBytes(sTmp, "x");
+    }
+    if (c.thing == READ_ONLY_FILE) {
 #ifdef _WIN32
-  SetFileAttributesA(sIni.c_str(), FILE_ATTRIBUTE_NORMAL);
+      SetFileAttributesA(sTmp.c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+      fs::permissions(sTmp, fs::perms::owner_read);
 #endif
+    }
+    Check(Fixture(c.szFixture));
+    EXPECT_TRUE(HasFinding(c.nGrade, 0, c.words)) << Findings();
+    if (c.nWrite != kNotAsked) {
+      EXPECT_EQ(ProfileWriteInt("lucas", "TimeUsed", 5, sIni.c_str()), c.nWrite);
+    }
+#ifdef _WIN32
+    SetFileAttributesA(sTmp.c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+    std::error_code ec;
+    fs::remove_all(sTmp, ec);
+  }
+}
+
+// A file the user cannot write: by default each logon reads as a new day,
+// in the day's time each logon is refused.
+TEST_F(VerifTest, AFileTheUserCannotWrite) {
+#ifndef _WIN32
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+#endif
+  struct Case {
+    const char* szFixture;
+    int nGrade;
+    const char* szCost;
+  } const aCases[] = {
+      {"clean.ini", A, "chaque connexion compte comme un nouveau jour"},
+      {"per_day_week.ini", E, "message 17 «"},
+  };
+  for (const Case& c : aCases) {
+    SCOPED_TRACE(c.szFixture);
+    WriteFileBytes(sIni, Fixture(c.szFixture));
+#ifdef _WIN32
+    SetFileAttributesA(sIni.c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+    fs::permissions(sIni, fs::perms::owner_read);
+#endif
+    FreeVerifReport(pReport);
+    pReport = VerifyConfigFile(nullptr);
+    EXPECT_TRUE(HasFinding(c.nGrade, 0, {"ne pouvez pas modifier ce fichier",
+                                         c.szCost}))
+        << Findings();
+#ifdef _WIN32
+    SetFileAttributesA(sIni.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    fs::permissions(sIni, fs::perms::owner_read | fs::perms::owner_write);
+#endif
+  }
 }
 
 // The program itself: its output read back byte for byte and its exit
@@ -385,6 +668,8 @@ TEST_F(VerifProgramTest, WholeOutputByteForByte) {
       "30000 millisecondes).\n"
       "  Arrêt forcé : jamais.\n"
       "  Mot de passe universel : lu, 6 caractères (non affiché).\n"
+      "  Mode : par session (sans PerDay=1) : chaque session peut durer "
+      "TimeAllowed, comptée depuis la connexion.\n"
       "  Comptes lus : 1 (aujourd'hui : " + sToday + ").\n"
       "    lucas : 60 minutes par session ; prochaine connexion : nouveau "
       "jour, le temps utilisé repart de 0.\n"
@@ -392,7 +677,8 @@ TEST_F(VerifProgramTest, WholeOutputByteForByte) {
       "Constats :\n"
       "  remarque : TimeAllowed est une durée par session, comptée depuis la "
       "connexion : le même jour, une nouvelle connexion reste possible tant "
-      "que la dernière session (TimeUsed) n'a pas atteint TimeAllowed.\n"
+      "que la dernière session (TimeUsed) n'a pas atteint TimeAllowed ; pour "
+      "des minutes par jour, mettez PerDay=1 dans [Security].\n"
       "  remarque : TimeWarning absent de [Security] : le gardien prend la "
       "valeur par défaut 3.\n"
       "  remarque : TimeForLog absent de [Security] : le gardien prend la "
@@ -402,7 +688,7 @@ TEST_F(VerifProgramTest, WholeOutputByteForByte) {
       "  attention, ligne 6 : Tests = 40000 est gardé comme -25536 : le "
       "gardien n'en garde que 16 bits.\n"
       "  erreur, ligne 6 : Tests = -25536 : le premier essai de connexion est "
-      "refusé et l'ordinateur s'arrête.\n"
+      "refusé (« Nombre d'essais dépassé ! ») et l'ordinateur s'arrête.\n"
       "\n"
       "Bilan : 1 erreur, 1 attention, 4 remarques.\n";
   EXPECT_EQ(sOutput, Platform(sWanted));
@@ -416,6 +702,12 @@ TEST_F(VerifProgramTest, ExitCodes) {
 
   WriteFileBytes(sIni, Fixture("tests_65536.ini"));
   EXPECT_EQ(Run(sIni), VERIF_EXIT_WARNING) << sOutput;
+
+  // The day's time, whatever the hour now: a day off is only a remarque.
+  WriteFileBytes(sIni, Fixture("per_day_week.ini"));
+  EXPECT_EQ(Run(sIni), VERIF_EXIT_CLEAN) << sOutput;
+  EXPECT_NE(sOutput.find("dimanche : 0 minute (TimeSunday), aucune connexion."),
+            std::string::npos) << sOutput;
 
   WriteFileBytes(sIni, Fixture("password_missing.ini"));
   EXPECT_EQ(Run(sIni), VERIF_EXIT_ERROR) << sOutput;
