@@ -3,7 +3,7 @@
 // service started, the tray tip read back, the window killed and back in
 // the session's state, the logon wait counting on through a kill, and
 // windows the service must not have (a second one, one on a pipe that a
-// user created first).
+// user created first), and the release from the supervisor window.
 //   client_driver ROW CLIENT_FOLDER   prints one line per check and ends
 // with "PASS ROW" or "FAIL ROW".
 #include <windows.h>
@@ -20,10 +20,12 @@
 #include "e2e/e2e.h"
 #include "config/local_date.h"
 #include "profile/profile.h"
+#include "protocol/pipe_protocol.h"
 
 namespace {
 
 const char kIniPath[] = "C:\\ProgramData\\TOLVEK\\tolvek.ini";
+const char kLogPath[] = "C:\\ProgramData\\TOLVEK\\tolvek-service.log";
 const char kClientExe[] = "tolvek.exe";
 const DWORD kWindowWaitMs = 15000;  // timeouts, not targets
 // A killed window is back within this. Its own start takes about 0.15 s;
@@ -211,6 +213,17 @@ void LogOn(const Client& client, const char* szName, const char* szPassword) {
                (LPARAM)hEnter);
 }
 
+std::string LogText() {
+  std::string sText;
+  FILE* pFile = fopen(kLogPath, "rb");
+  if (pFile == NULL) return sText;
+  char aBuf[4096];
+  size_t n;
+  while ((n = fread(aBuf, 1, sizeof aBuf, pFile)) > 0) sText.append(aBuf, n);
+  fclose(pFile);
+  return sText;
+}
+
 std::string IniValue(const char* szSection, const char* szKey) {
   char szValue[128] = "";
   ProfileGetString(szSection, szKey, "<none>", szValue, sizeof szValue, kIniPath);
@@ -382,6 +395,47 @@ void RowSecond(const std::string& sFolder) {
   CloseHandle(hSquat);
 }
 
+// The supervisor window that the tray event opens: a wrong password
+// locks it; the right one releases the session: the window says so and
+// goes, and the service starts no other.
+void RowRelease() {
+  Client client;
+  if (!FindClient(&client, 0, kWindowWaitMs)) {
+    CHECK(false, "the service started no window");
+    return;
+  }
+  const char* aszTyped[] = {"Sesame", "sesame"};
+  for (const char* szTyped : aszTyped) {
+    // As the shell posts it: every tray event opens the window.
+    PostMessageA(client.hLogon, WM_USER + 100, IDI_GUARD, WM_MOUSEMOVE);
+    HWND hSupervisor = NULL;
+    CHECK(WaitFor([&] {
+            hSupervisor = DialogWith(IDC_SUP_PASSWORD, client.nPid, 0, NULL);
+            return hSupervisor != NULL && IsWindowVisible(hSupervisor);
+          }, kWindowWaitMs),
+          "the tray event opens the supervisor window");
+    if (hSupervisor == NULL) return;
+    SendMessageA(GetDlgItem(hSupervisor, IDC_SUP_PASSWORD), WM_SETTEXT, 0,
+                 (LPARAM)szTyped);
+    PostMessageA(hSupervisor, WM_COMMAND, MAKEWPARAM(IDC_SUP_VALIDATE, BN_CLICKED),
+                 (LPARAM)GetDlgItem(hSupervisor, IDC_SUP_VALIDATE));
+    if (strcmp(szTyped, "sesame") == 0) break;
+    CHECK(WaitFor([&] { return !IsWindowEnabled(GetDlgItem(hSupervisor, IDC_SUP_PASSWORD)); },
+                  kWindowWaitMs),
+          "\"%s\" locks the password field", szTyped);
+    PostMessageA(hSupervisor, WM_CLOSE, 0, 0);
+    WaitFor([&] { return !IsWindow(hSupervisor); }, kWindowWaitMs);
+  }
+  CHECK(ProcessGone(client.nPid, kGoneWaitMs), "the released window ended");
+  // The service heard why: its log notes the window's end and the reason.
+  char szReason[32];
+  snprintf(szReason, sizeof szReason, "(raison %d)", PROTO_END_RELEASED);
+  CHECK(LogText().find(szReason) != std::string::npos,
+        "the service's log notes the end %s", szReason);
+  Client next;
+  CHECK(!FindClient(&next, client.nPid, 5000), "the service started no other window");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,6 +448,8 @@ int main(int argc, char** argv) {
     RowLogon(sFolder);
   else if (sRow == "client-wait")
     RowWait(sFolder, 20000);
+  else if (sRow == "client-release")
+    RowRelease();
   else if (sRow == "client-second")
     RowSecond(sFolder);
   else

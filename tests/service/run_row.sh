@@ -251,7 +251,7 @@ case "$row" in
     install_service
     driver no-ini
     ;;
-  client-logon | client-second)
+  client-logon | client-second | client-release)
     put_ini client
     row_client
     ;;
