@@ -29,7 +29,8 @@ bool SameMessage(const PipeMessage* pA, const PipeMessage* pB) {
          strcmp(pA->szPassword, pB->szPassword) == 0 &&
          strcmp(pA->szUniversal, pB->szUniversal) == 0 &&
          pA->nEndReason == pB->nEndReason &&
-         pA->nLogonCode == pB->nLogonCode && pA->nRelease == pB->nRelease &&
+         pA->nLogonCode == pB->nLogonCode && pA->nNextStart == pB->nNextStart &&
+         pA->nRelease == pB->nRelease &&
          pA->nPauseSeconds == pB->nPauseSeconds &&
          pA->nPhase == pB->nPhase && pA->bBlink == pB->bBlink &&
          pA->bWarnNow == pB->bWarnNow &&

@@ -21,10 +21,15 @@ BELOW = {
              "common/end_outcome.h"],
     # The session on Windows: asks the rules and the store, asks Windows.
     "session": ["core", "config", "profile", "common"],
+    # The window's link to the service in protected mode: the pipe's
+    # messages, and of the rest only what it shares with the window.
+    "client": ["protocol", "config", "common"],
     # The windows and their texts.
-    "ui": ["session", "core", "config", "profile", "common"],
+    "ui": ["client", "protocol", "session", "core", "config", "profile",
+           "common"],
     # The program: start, single instance, loop, forced shutdown.
-    "app": ["ui", "session", "core", "config", "profile", "common"],
+    "app": ["ui", "client", "protocol", "session", "core", "config",
+            "profile", "common"],
     # The pipe's messages, which the service and its window share: of
     # common only the message codes.
     "protocol": ["common/message_codes.h"],

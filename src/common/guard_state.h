@@ -20,6 +20,7 @@
 #define WM_RELEASEGUARD (WM_USER + 101)  // 1125, never obeyed: see the window
 
 struct GuardConfig;  // the configuration's own folder defines it
+struct PipeLink;     // the client's folder defines it
 
 struct TickTimer {
   uint32_t nTimerResult;  // what SetTimer returned
@@ -73,6 +74,10 @@ struct GuardState {
   int nNextStart;                  // a refusal outside the hours: the next
                                    // period's start minute
   int nRecordedMinutes;            // the day's time: the last figure tried
+  // Protected mode: the service decides and the window shows its answers
+  // (null in the portable guard, whose own rules decide).
+  PipeLink* pLink;
+  int nServiceMinutes;             // its last minutes left, -1 before a logon
 };
 
 // Views of the window's record, for the interfaces that name them; null

@@ -25,7 +25,8 @@ enum MessageCode {
   MSG_NOT_RECORDED = 17,  // the day's minutes cannot be written at a logon
   MSG_NEXT_HOURS = 18,    // outside the allowed hours; the next period's start
   MSG_NO_MORE_HOURS = 19, // outside the allowed hours; none left today
-  MSG_LAST = 19
+  MSG_RELEASE_PAUSED = 20, // the service pauses the release; its seconds
+  MSG_LAST = 20
 };
 
 #include <stddef.h>
@@ -37,7 +38,8 @@ enum MessageCode {
 const char* MessageText(unsigned nCode);
 const char* MessageCaption(unsigned nCode);
 // The text of nCode with its value (the next period's "HH:MM" for
-// MSG_NEXT_HOURS, ignored otherwise) into szText: 1, or 0 for a code that
+// MSG_NEXT_HOURS, the seconds of the pause for MSG_RELEASE_PAUSED, ignored
+// otherwise) into szText: 1, or 0 for a code that
 // shows nothing.
 int FormatMessageText(unsigned nCode, const char* szValue, char* szText,
                       size_t nSize);

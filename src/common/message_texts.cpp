@@ -31,6 +31,7 @@ static const char* const aszText[MSG_LAST + 1] = {
     "Le fichier et son dossier doivent être modifiables.",
     "Connexion impossible à cette heure ! Prochaine période à %s.",
     "Connexion impossible à cette heure ! Plus de période aujourd'hui.",
+    "Trop d'essais ! Réessayez dans %s secondes.",
 };
 
 static const char* const aszCaption[MSG_LAST + 1] = {
@@ -54,6 +55,7 @@ static const char* const aszCaption[MSG_LAST + 1] = {
     CAPTION_ERROR,
     CAPTION_HOURS,
     CAPTION_HOURS,
+    "ESSAIS SUSPENDUS",
 };
 
 const char* MessageText(unsigned nCode) {
@@ -68,8 +70,9 @@ int FormatMessageText(unsigned nCode, const char* szValue, char* szText,
                       size_t nSize) {
   const char* szTemplate = MessageText(nCode);
   if (szTemplate == NULL || nSize == 0) return 0;
-  // Only the hours' message has a value: the start of the next period.
-  if (nCode == MSG_NEXT_HOURS)
+  // Only two messages have a value: the start of the next period, and the
+  // seconds the supervisor must wait.
+  if (nCode == MSG_NEXT_HOURS || nCode == MSG_RELEASE_PAUSED)
     snprintf(szText, nSize, szTemplate, szValue);
   else
     snprintf(szText, nSize, "%s", szTemplate);

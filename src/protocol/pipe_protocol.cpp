@@ -106,6 +106,7 @@ void CodeFields(FieldCoder* pCoder, PipeMessage* pMsg) {
       break;
     case PROTO_LOGON_RESULT:
       CodeU8(pCoder, &pMsg->nLogonCode);
+      CodeU16(pCoder, &pMsg->nNextStart);
       break;
     case PROTO_RELEASE_RESULT:
       CodeU8(pCoder, &pMsg->nRelease);
@@ -165,7 +166,9 @@ int ValuesHold(const PipeMessage* pMsg) {
     case PROTO_END:
       return pMsg->nEndReason <= PROTO_END_LAST;
     case PROTO_LOGON_RESULT:
-      return IsLogonCode(pMsg->nLogonCode);
+      return IsLogonCode(pMsg->nLogonCode) &&
+             (pMsg->nNextStart < PROTO_DAY_MINUTES ||
+              pMsg->nNextStart == PROTO_NO_START);
     case PROTO_RELEASE_RESULT:
       // A pause has seconds left, and only a pause has.
       return pMsg->nRelease <= PROTO_RELEASE_LAST &&

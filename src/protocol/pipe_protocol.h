@@ -40,7 +40,8 @@
 #define PROTO_STATE_QUERY 0x04  // nothing
 #define PROTO_END 0x05          // u8 nEndReason: a legitimate end, not a kill
 // Types from the service to the client: the high bit set.
-#define PROTO_LOGON_RESULT 0x81    // u8 nLogonCode, a MessageCode
+#define PROTO_LOGON_RESULT 0x81    // u8 nLogonCode, a MessageCode,
+                                   // u16 nNextStart
 #define PROTO_RELEASE_RESULT 0x82  // u8 nRelease, u16 nPauseSeconds
 #define PROTO_STATE 0x83  // u8 nPhase, bool bBlink, bool bWarnNow,
                           // u16 nMinutesLeft, u16 nCountdownMs,
@@ -74,6 +75,12 @@
 
 // nMinutesLeft before a logon, when there is nothing to count down.
 #define PROTO_NO_MINUTES 0xFFFF
+// nNextStart: with MSG_NEXT_HOURS the minute of the day (0 to
+// PROTO_DAY_MINUTES - 1) at which the next allowed period starts, which
+// the window's message shows as "HH:MM"; PROTO_NO_START with any other
+// code. A minute with another code is not refused, and not used.
+#define PROTO_NO_START 0xFFFF
+#define PROTO_DAY_MINUTES 1440
 // nMessage: a MessageCode from MSG_NO_MEMORY to MSG_LAST to show, or
 // MSG_OK for none. nLogonCode: one of those CheckLogon gives (MSG_OK,
 // MSG_REFUSED, MSG_TIME_SPENT, MSG_TOO_MANY_TESTS, MSG_NO_USERS,
@@ -108,6 +115,7 @@ struct PipeMessage {
   char szUniversal[PROTO_TEXT_SIZE];   // PROTO_RELEASE
   uint8_t nEndReason;                  // PROTO_END
   uint8_t nLogonCode;                  // PROTO_LOGON_RESULT
+  uint16_t nNextStart;                 // PROTO_LOGON_RESULT
   uint8_t nRelease;                    // PROTO_RELEASE_RESULT
   uint16_t nPauseSeconds;              // PROTO_RELEASE_RESULT
   uint8_t nPhase;                      // PROTO_STATE, and the ones below

@@ -139,10 +139,14 @@ void TickSessionGuard(SessionGuard* pGuard, const char* szIniPath,
   }
 }
 
-static void MakeLogonResult(int nCode, PipeMessage* pAnswer) {
+// The hours' refusal carries the next period's start for its message.
+static void MakeLogonResult(int nCode, int nNextStart, PipeMessage* pAnswer) {
   memset(pAnswer, 0, sizeof *pAnswer);
   pAnswer->nType = PROTO_LOGON_RESULT;
   pAnswer->nLogonCode = (uint8_t)nCode;
+  pAnswer->nNextStart = nCode == MSG_NEXT_HOURS && nNextStart >= 0
+                            ? (uint16_t)nNextStart
+                            : (uint16_t)PROTO_NO_START;
 }
 
 // MSG_OK, or MSG_NOT_RECORDED when the day's time cannot be written at
@@ -180,6 +184,7 @@ void GuardLogon(SessionGuard* pGuard, const char* szIniPath,
   int nCode = pGuard->bSettingsRead
                   ? LoadUserAccountsAt(&pGuard->config, szIniPath)
                   : (int)MSG_NO_USERS;
+  int nNextStart = -1;
   if (nCode == MSG_OK) {
     LocalMoment now;
     if (!LocalMomentOf(tNow, &now)) memset(&now, 0, sizeof now);
@@ -189,10 +194,11 @@ void GuardLogon(SessionGuard* pGuard, const char* szIniPath,
     if (verdict.bCounted) pGuard->nAttempts++;
     if (verdict.bReleased) pGuard->bReleased = 1;
     nCode = verdict.nCode;
+    nNextStart = verdict.nNextStart;
     if (nCode == MSG_OK)
       nCode = AcceptLogon(pGuard, szIniPath, &verdict, &now, tNow);
   }
-  MakeLogonResult(nCode, pAnswer);
+  MakeLogonResult(nCode, nNextStart, pAnswer);
   // A wrong name or password lets the wait go on; any other refusal ends
   // the session, as at the guard's own logon window.
   if (nCode != MSG_OK && nCode != MSG_REFUSED)

@@ -9,6 +9,7 @@
 #include "session/session.h"
 #include "core/day_rules.h"
 #include "ui/aux_windows.h"
+#include "ui/logon_parts.h"
 #include "ui/messages.h"
 #include "ui/placement.h"
 
@@ -18,10 +19,7 @@
 #define NOTICE_MESSAGE "Quittez toutes vos applications en cours !"
 #define NOTICE_LABEL "Arrêt de Windows dans : "
 
-// The window's record, or null once the window is gone: a handler that
-// resumes after a modal window asks again, since the guard may have ended
-// inside that window's loop.
-static GuardState* GuardOf(HWND hWnd) {
+GuardState* LogonGuardOf(HWND hWnd) {
   if (!IsWindow(hWnd)) return NULL;
   return (GuardState*)GetWindowLongPtrA(hWnd, DWLP_USER);
 }
@@ -53,11 +51,11 @@ static void CopyText(char* szTarget, size_t nSize, const char* szSource) {
   szTarget[nSize - 1] = '\0';
 }
 
-static void FillNotice(ShutdownNotice* pNotice, const GuardConfig* pConfig) {
+void FillNotice(ShutdownNotice* pNotice, uint16_t wEndTimeMs) {
   CopyText(pNotice->szTitle, sizeof pNotice->szTitle, NOTICE_TITLE);
   CopyText(pNotice->szMessage, sizeof pNotice->szMessage, NOTICE_MESSAGE);
   CopyText(pNotice->szLabel, sizeof pNotice->szLabel, NOTICE_LABEL);
-  pNotice->wEndTimeMs = pConfig->wEndTimeMs;
+  pNotice->wEndTimeMs = wEndTimeMs;
 }
 
 // The end of the guard, carried out once: the session's part decides and
@@ -65,7 +63,7 @@ static void FillNotice(ShutdownNotice* pNotice, const GuardConfig* pConfig) {
 // owns and the record), then Windows is asked. A close or a release that
 // arrives while the countdown shows only cuts it short.
 static void EndGuard(HWND hWnd) {
-  GuardState* pState = GuardOf(hWnd);
+  GuardState* pState = LogonGuardOf(hWnd);
   if (pState == NULL || pState->nEndPhase == END_DONE) return;
   if (pState->nEndPhase == END_COUNTDOWN) {
     CloseCountdown();
@@ -74,7 +72,7 @@ static void EndGuard(HWND hWnd) {
   pState->nEndPhase = END_COUNTDOWN;
   EndSession(pState, pState->pConfig, &pState->end);
   if (pState->end.bShutdown) {
-    FillNotice(pState->pNotice, pState->pConfig);
+    FillNotice(pState->pNotice, pState->pConfig->wEndTimeMs);
     DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_COUNTDOWN), hWnd,
                     CountdownDlgProc, (LPARAM)pState->pNotice);
   }
@@ -99,9 +97,14 @@ static INT_PTR OnCreate(HWND hWnd, LPARAM lParam) {
   SetWindowLongPtrA(hWnd, DWLP_USER, (LONG_PTR)pState);
   pParam = pState;
   pState->hWnd = hWnd;
-  pState->pHandOver = (EndOutcome*)lParam;
+  const LogonStart* pStart = (const LogonStart*)lParam;
+  pState->pHandOver = pStart != NULL ? pStart->pHandOver : NULL;
   pState->pNotifyIcon = &nidTray;
   FillTrayRecord(hWnd);
+  if (pStart != NULL && pStart->pLink != NULL) {
+    pState->pLink = pStart->pLink;
+    return ServiceOnCreate(hWnd, pState, pStart->pFirstState);
+  }
   pState->pConfig = CreateConfig(pState);
   pCfg = pState->pConfig;
   if (pState->pConfig == NULL) {
@@ -126,6 +129,10 @@ static void ShowMinutesLeft(GuardState* pState) {
 }
 
 static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
+  if (pState->pLink != NULL) {
+    ServiceLogonAttempt(hWnd, pState);
+    return;
+  }
   ShowWindow(hWnd, SW_HIDE);
   GetDlgItemTextA(hWnd, IDC_LOGON_PASSWORD, pState->szPassword,
                   STATE_TEXT_SIZE);
@@ -138,7 +145,7 @@ static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
   }
   if (nCode == MSG_REFUSED) {
     ShowMessage(hWnd, MSG_BAD_LOGON);
-    if (GuardOf(hWnd) != NULL) ShowWindow(hWnd, SW_SHOWNORMAL);
+    if (LogonGuardOf(hWnd) != NULL) ShowWindow(hWnd, SW_SHOWNORMAL);
     return;
   }
   // Refused for the day (or the hour): its message, then the end.
@@ -149,7 +156,7 @@ static void OnLogonAttempt(HWND hWnd, GuardState* pState) {
 }
 
 static INT_PTR OnCommand(HWND hWnd, WORD wId) {
-  GuardState* pState = GuardOf(hWnd);
+  GuardState* pState = LogonGuardOf(hWnd);
   switch (wId) {
     case IDC_LOGON_ABOUT:
       DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_ABOUT), hWnd, AboutDlgProc,
@@ -175,21 +182,26 @@ static INT_PTR OnCommand(HWND hWnd, WORD wId) {
 
 // The warning comes once per run: bWarned is set before the box opens, so
 // the ticks that arrive while it shows only blink.
+GuardState* WarnOnce(HWND hWnd, GuardState* pState) {
+  if (pState->bWarned) return pState;
+  pState->bWarned = 1;
+  MessageBoxA(hWnd, WARNING_TEXT, WARNING_CAPTION, MB_OK);
+  return LogonGuardOf(hWnd);
+}
+
 static void OnWarning(HWND hWnd, GuardState* pState) {
-  if (!pState->bWarned) {
-    pState->bWarned = 1;
-    MessageBoxA(hWnd, WARNING_TEXT, WARNING_CAPTION, MB_OK);
-    pState = GuardOf(hWnd);
-    if (pState == NULL) return;
-  }
-  BlinkTrayIcon(pState);
+  pState = WarnOnce(hWnd, pState);
+  if (pState != NULL) BlinkTrayIcon(pState);
 }
 
 static INT_PTR OnTimer(HWND hWnd, WPARAM wParam) {
-  GuardState* pState = GuardOf(hWnd);
-  if (pState == NULL || pState->nEndPhase != END_RUNNING ||
-      wParam != pState->pTimer->nTimerId)
+  GuardState* pState = LogonGuardOf(hWnd);
+  if (pState == NULL || wParam != pState->pTimer->nTimerId) return TRUE;
+  if (pState->pLink != NULL) {
+    ServiceOnTick(hWnd, pState);
     return TRUE;
+  }
+  if (pState->nEndPhase != END_RUNNING) return TRUE;
   TickVerdict wVerdict = EvaluateTick(pState, pState->pConfig);
   if (pState->bLoggedOn) {
     RecordMinute(pState, pState->pConfig);
@@ -214,6 +226,10 @@ static INT_PTR OnTimer(HWND hWnd, WPARAM wParam) {
 // countdown the shutdown decided at its start is still asked, but never
 // forced.
 static void OnRelease(HWND hWnd, GuardState* pState) {
+  if (pState->pLink != NULL) {
+    ServiceOnRelease(hWnd, pState);
+    return;
+  }
   pState->bReleased = 1;
   if (pState->nEndPhase == END_COUNTDOWN) ReleaseDuringEnd(&pState->end);
   EndGuard(hWnd);
@@ -221,11 +237,11 @@ static void OnRelease(HWND hWnd, GuardState* pState) {
 
 // Every tray event counts, a mouse passing over the icon included.
 static INT_PTR OnTrayNotify(HWND hWnd) {
-  GuardState* pState = GuardOf(hWnd);
+  GuardState* pState = LogonGuardOf(hWnd);
   if (pState == NULL || pState->bSupervisorOpen) return TRUE;
   INT_PTR nResult = DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_SUPERVISOR),
                                     hWnd, SupervisorDlgProc, (LPARAM)pState);
-  pState = GuardOf(hWnd);
+  pState = LogonGuardOf(hWnd);
   if (pState == NULL) return TRUE;
   pState->bSupervisorOpen = 0;
   if (nResult == SUPERVISOR_RELEASED) OnRelease(hWnd, pState);
@@ -235,8 +251,12 @@ static INT_PTR OnTrayNotify(HWND hWnd) {
 // The user's own shutdown, restart or sign-out: in the day's time the
 // minutes are written before Windows gets its answer (which is yes: the
 // guard never refuses), and again when the session ends.
-static INT_PTR OnEndingSession(HWND hWnd) {
-  GuardState* pState = GuardOf(hWnd);
+static INT_PTR OnEndingSession(HWND hWnd, UINT uMsg, WPARAM wParam) {
+  GuardState* pState = LogonGuardOf(hWnd);
+  if (pState != NULL && pState->pLink != NULL) {
+    ServiceOnEndingSession(pState, uMsg, wParam);
+    return FALSE;
+  }
   if (pState != NULL && pState->pConfig != NULL && pState->bLoggedOn &&
       pState->pConfig->bPerDay && pState->nEndPhase == END_RUNNING) {
     pState->dElapsed = ElapsedSeconds(pState->tLogon, GuardNow());
@@ -245,7 +265,11 @@ static INT_PTR OnEndingSession(HWND hWnd) {
   return FALSE;
 }
 
+// In protected mode the service decides every end; another program's
+// close request changes nothing.
 static INT_PTR OnClose(HWND hWnd) {
+  GuardState* pState = LogonGuardOf(hWnd);
+  if (pState != NULL && pState->pLink != NULL) return TRUE;
   EndGuard(hWnd);
   Shell_NotifyIconA(NIM_DELETE, &nidTray);
   return TRUE;
@@ -281,7 +305,7 @@ INT_PTR CALLBACK LogonDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam,
       return TRUE;
     case WM_QUERYENDSESSION:
     case WM_ENDSESSION:
-      return OnEndingSession(hWnd);
+      return OnEndingSession(hWnd, uMsg, wParam);
     case WM_CLOSE:
       return OnClose(hWnd);
     case WM_DESTROY:

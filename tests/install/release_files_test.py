@@ -80,12 +80,15 @@ class Files(unittest.TestCase):
                   encoding="utf-8") as f:
             guide = " ".join(f.read().split())
         # 10, 11 and 14 are in the catalogue, but no routine returns them;
-        # the next period's start is written as an example.
+        # the next period's start and the supervisor's pause are written
+        # with an example.
+        examples = {18: "16:00", 20: "30"}
         for code, text in enumerate(texts):
             if not text or code in (10, 11, 14):
                 continue
             with self.subTest(code=code):
-                self.assertIn("« %s »" % text.replace("%s", "16:00"), guide)
+                example = text.replace("%s", examples.get(code, ""))
+                self.assertIn("« %s »" % example, guide)
 
     def test_example_loses_only_its_universal_password(self):
         result = tool("example", self.example, self.out("exemple"))

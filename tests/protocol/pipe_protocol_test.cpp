@@ -75,9 +75,10 @@ PipeMessage End(uint8_t nReason) {
   return msg;
 }
 
-PipeMessage LogonResult(uint8_t nCode) {
+PipeMessage LogonResult(uint8_t nCode, uint16_t nNextStart = PROTO_NO_START) {
   PipeMessage msg = Message(PROTO_LOGON_RESULT);
   msg.nLogonCode = nCode;
+  msg.nNextStart = nNextStart;
   return msg;
 }
 
@@ -124,6 +125,7 @@ void ExpectSameMessage(const PipeMessage& got, const PipeMessage& want) {
   EXPECT_EQ(TextOf(got.szUniversal), TextOf(want.szUniversal));
   EXPECT_EQ(got.nEndReason, want.nEndReason);
   EXPECT_EQ(got.nLogonCode, want.nLogonCode);
+  EXPECT_EQ(got.nNextStart, want.nNextStart);
   EXPECT_EQ(got.nRelease, want.nRelease);
   EXPECT_EQ(got.nPauseSeconds, want.nPauseSeconds);
   EXPECT_EQ(got.nPhase, want.nPhase);
@@ -177,23 +179,32 @@ std::vector<RoundTrip> RoundTrips() {
        Frame(0x05, "\x00"s)},
       {"end, released", End(PROTO_END_RELEASED), Frame(0x05, "\x01"s)},
       {"end, session end", End(PROTO_END_SESSION), Frame(0x05, "\x02"s)},
-      {"logon accepted", LogonResult(MSG_OK), "TK\x01\x81\x01\x00\x00"s},
-      {"logon refused", LogonResult(MSG_REFUSED), Frame(0x81, "\x0F"s)},
-      {"logon, time spent", LogonResult(MSG_TIME_SPENT), Frame(0x81, "\x07"s)},
+      {"logon accepted", LogonResult(MSG_OK),
+       "TK\x01\x81\x03\x00\x00\xFF\xFF"s},
+      {"logon refused", LogonResult(MSG_REFUSED), Frame(0x81, "\x0F\xFF\xFF"s)},
+      {"logon, time spent", LogonResult(MSG_TIME_SPENT),
+       Frame(0x81, "\x07\xFF\xFF"s)},
       {"logon, too many attempts", LogonResult(MSG_TOO_MANY_TESTS),
-       Frame(0x81, "\x0D"s)},
-      {"logon, no users", LogonResult(MSG_NO_USERS), Frame(0x81, "\x08"s)},
+       Frame(0x81, "\x0D\xFF\xFF"s)},
+      {"logon, no users", LogonResult(MSG_NO_USERS),
+       Frame(0x81, "\x08\xFF\xFF"s)},
       {"logon, no password", LogonResult(MSG_NO_PASSWORD),
-       Frame(0x81, "\x09"s)},
+       Frame(0x81, "\x09\xFF\xFF"s)},
       {"logon, no log date", LogonResult(MSG_NO_LOGDATE),
-       Frame(0x81, "\x0C"s)},
-      {"logon, no memory", LogonResult(MSG_NO_MEMORY), Frame(0x81, "\x01"s)},
+       Frame(0x81, "\x0C\xFF\xFF"s)},
+      {"logon, no memory", LogonResult(MSG_NO_MEMORY),
+       Frame(0x81, "\x01\xFF\xFF"s)},
       {"logon, not recorded", LogonResult(MSG_NOT_RECORDED),
-       Frame(0x81, "\x11"s)},
-      {"logon, outside the hours", LogonResult(MSG_NEXT_HOURS),
-       Frame(0x81, "\x12"s)},
+       Frame(0x81, "\x11\xFF\xFF"s)},
+      {"logon, outside the hours, next period at 16:00",
+       LogonResult(MSG_NEXT_HOURS, 16 * 60), Frame(0x81, "\x12\xC0\x03"s)},
+      {"logon, outside the hours, next period at 00:00",
+       LogonResult(MSG_NEXT_HOURS, 0), Frame(0x81, "\x12\x00\x00"s)},
+      {"logon, outside the hours, next period at 23:59",
+       LogonResult(MSG_NEXT_HOURS, 23 * 60 + 59),
+       Frame(0x81, "\x12\x9F\x05"s)},
       {"logon, no hours left", LogonResult(MSG_NO_MORE_HOURS),
-       Frame(0x81, "\x13"s)},
+       Frame(0x81, "\x13\xFF\xFF"s)},
       {"released", ReleaseResult(PROTO_RELEASE_DONE, 0),
        Frame(0x82, "\x00\x00\x00"s)},
       {"release, wrong password", ReleaseResult(PROTO_RELEASE_WRONG, 0),
@@ -216,7 +227,7 @@ std::vector<RoundTrip> RoundTrips() {
        Frame(0x83, "\x03\x00\x00\x04\x01\x00\x00\x00\x00"s)},
       {"state, ended with the last message",
        State(PROTO_PHASE_ENDED, 0, 0, PROTO_NO_MINUTES, 0xFFFF, 0, MSG_LAST),
-       Frame(0x83, "\x04\x00\x00\xFF\xFF\xFF\xFF\x00\x13"s)},
+       Frame(0x83, "\x04\x00\x00\xFF\xFF\xFF\xFF\x00\x14"s)},
       {"error, out of phase", Error(PROTO_ERR_PHASE, PROTO_LOGON),
        "TK\x01\x84\x02\x00\x0D\x02"s},
       {"error, unreadable frame", Error(PROTO_ERR_SHORT, 0),
@@ -312,6 +323,10 @@ TEST(ProtoEncode, RefusesWhatCannotBeDecoded) {
       {"end reason 3", End(3), PROTO_ERR_VALUE},
       {"logon code of no logon", LogonResult(MSG_BAD_LOGON), PROTO_ERR_VALUE},
       {"logon code 10", LogonResult(MSG_NO_TIME_ALLOWED), PROTO_ERR_VALUE},
+      {"next start at 24:00", LogonResult(MSG_NEXT_HOURS, PROTO_DAY_MINUTES),
+       PROTO_ERR_VALUE},
+      {"next start just below none", LogonResult(MSG_NEXT_HOURS, 0xFFFE),
+       PROTO_ERR_VALUE},
       {"release result 3", ReleaseResult(3, 0), PROTO_ERR_VALUE},
       {"pause without seconds", ReleaseResult(PROTO_RELEASE_PAUSED, 0),
        PROTO_ERR_VALUE},
@@ -407,9 +422,18 @@ TEST(ProtoDecode, RefusesEachFault) {
       {"end, no reason", Frame(0x05, ""), PROTO_ERR_FIELD},
       {"end, reason 3", Frame(0x05, "\x03"s), PROTO_ERR_VALUE},
       {"logon result, none", Frame(0x81, ""), PROTO_ERR_FIELD},
-      {"logon result, init failed", Frame(0x81, "\x02"s), PROTO_ERR_VALUE},
-      {"logon result, bad logon", Frame(0x81, "\x10"s), PROTO_ERR_VALUE},
-      {"logon result, 0xFF", Frame(0x81, "\xFF"s), PROTO_ERR_VALUE},
+      {"logon result, the code alone", Frame(0x81, "\x00"s), PROTO_ERR_FIELD},
+      {"logon result, half a next start", Frame(0x81, "\x12\xC0"s),
+       PROTO_ERR_FIELD},
+      {"logon result, a byte after", Frame(0x81, "\x00\xFF\xFF\x00"s),
+       PROTO_ERR_TRAILING},
+      {"logon result, init failed", Frame(0x81, "\x02\xFF\xFF"s),
+       PROTO_ERR_VALUE},
+      {"logon result, bad logon", Frame(0x81, "\x10\xFF\xFF"s),
+       PROTO_ERR_VALUE},
+      {"logon result, 0xFF", Frame(0x81, "\xFF\xFF\xFF"s), PROTO_ERR_VALUE},
+      {"logon result, next start at 24:00", Frame(0x81, "\x12\xA0\x05"s),
+       PROTO_ERR_VALUE},
       {"release result, 2 bytes", Frame(0x82, "\x02\x01"s), PROTO_ERR_FIELD},
       {"release result 3", Frame(0x82, "\x03\x00\x00"s), PROTO_ERR_VALUE},
       {"pause without seconds", Frame(0x82, "\x02\x00\x00"s), PROTO_ERR_VALUE},
@@ -427,8 +451,8 @@ TEST(ProtoDecode, RefusesEachFault) {
        Frame(0x83, "\x00\x00\x02\x00\x00\x00\x00\x00\x00"s), PROTO_ERR_VALUE},
       {"state, shutdown 2",
        Frame(0x83, "\x00\x00\x00\x00\x00\x00\x00\x02\x00"s), PROTO_ERR_VALUE},
-      {"state, message 20",
-       Frame(0x83, "\x00\x00\x00\x00\x00\x00\x00\x00\x14"s), PROTO_ERR_VALUE},
+      {"state, message 21, after the last",
+       Frame(0x83, "\x00\x00\x00\x00\x00\x00\x00\x00\x15"s), PROTO_ERR_VALUE},
       {"error, 1 byte", Frame(0x84, "\x01"s), PROTO_ERR_FIELD},
       {"error 0", Frame(0x84, "\x00\x01"s), PROTO_ERR_VALUE},
       {"error 14", Frame(0x84, "\x0E\x01"s), PROTO_ERR_VALUE},

@@ -7,7 +7,9 @@
 # prefix's ProgramData, tolvek-service.exe is installed with the stand-in as
 # its window, and pipe_client.exe checks from inside; what only the Linux
 # side can see (kill -9, the X display, a prefix ended by force) is checked
-# here. Ends with "row ROW passed" when every check passed.
+# here. The rows client-* install it beside the real tolvek.exe instead,
+# which client_driver.exe drives. Ends with "row ROW passed" when every
+# check passed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 win=$(cd "$1" && pwd)
@@ -204,6 +206,23 @@ row_logon_wait_end() {
   [ "$before" -gt 0 ] || fail "no process of the prefix was seen even before"
 }
 
+# The real window: tolvek.exe and tolvek-service.exe side by side in the
+# prefix's Program Files, as the installer puts them, with no tolvek.ini
+# there; the service starts the tolvek.exe beside it.
+row_client() {
+  local folder="$WINEPREFIX/drive_c/Program Files/TOLVEK"
+  mkdir -p "$folder"
+  cp "$win/tolvek.exe" "$win/tolvek-service.exe" "$folder/"
+  wine "$folder/tolvek-service.exe" /install >"$out/$row-install.raw" 2>&1 </dev/null
+  tr -d '\r' <"$out/$row-install.raw" | iconv -f CP1252 -t UTF-8 >"$out/$row-install.txt"
+  grep -q "installé et démarré" "$out/$row-install.txt" || fail "/install said otherwise"
+  wine "$here/client_driver.exe" "$row" 'C:\Program Files\TOLVEK' \
+    >"$out/$row-driver.raw" 2>&1 </dev/null
+  tr -d '\r' <"$out/$row-driver.raw" >"$out/$row-driver.txt"
+  cat "$out/$row-driver.txt"
+  grep -qx "PASS $row" "$out/$row-driver.txt" || fail "the driver's row $row did not pass"
+}
+
 row_minutes() {
   put_ini minutes
   install_service
@@ -234,6 +253,14 @@ case "$row" in
   no-ini)
     install_service
     driver no-ini
+    ;;
+  client-logon | client-second | client-release)
+    put_ini client
+    row_client
+    ;;
+  client-wait)
+    put_ini client-wait
+    row_client
     ;;
   universal-only)
     put_ini universal-only

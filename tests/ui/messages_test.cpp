@@ -49,9 +49,11 @@ const CatalogueRow aRows[] = {
      "Connexion impossible \xe0 cette heure ! Plus de p\xe9riode "
      "aujourd'hui.",
      "HORS DES HEURES PERMISES"},
+    {20, "Trop d'essais ! R\xe9" "essayez dans %s secondes.",
+     "ESSAIS SUSPENDUS"},
 };
 
-const unsigned aSilentCodes[] = {0, 15, 20, 100, 0xFFFFFFFFu};
+const unsigned aSilentCodes[] = {0, 15, 21, 100, 0xFFFFFFFFu};
 
 TEST(MessageCatalogue, TextsAndCaptionsAreTheWindows1252Bytes) {
   for (const CatalogueRow& row : aRows) {
@@ -68,7 +70,8 @@ TEST(MessageCatalogue, TextsAndCaptionsAreTheWindows1252Bytes) {
   }
 }
 
-// Only the hours' message takes a value, the next period's start.
+// Only the hours' message takes a value, the next period's start, and the
+// supervisor's pause, its seconds.
 TEST(MessageCatalogue, TheNextPeriodIsFilledIn) {
   char szText[MESSAGE_TEXT_SIZE];
   ASSERT_EQ(FormatMessageText(18, "16:00", szText, sizeof szText), 1);
@@ -78,6 +81,8 @@ TEST(MessageCatalogue, TheNextPeriodIsFilledIn) {
   ASSERT_EQ(FormatMessageText(7, "16:00", szText, sizeof szText), 1);
   EXPECT_STREQ(szText, "Temps allou\xe9 d\xe9pass\xe9 !");
   EXPECT_EQ(FormatMessageText(15, "", szText, sizeof szText), 0);
+  ASSERT_EQ(FormatMessageText(20, "30", szText, sizeof szText), 1);
+  EXPECT_STREQ(szText, "Trop d'essais ! R\xe9" "essayez dans 30 secondes.");
 }
 
 class ShowMessageTest : public ::testing::Test {
