@@ -31,6 +31,9 @@ BELOW = {
     # The configuration checker, a program of its own beside the guard:
     # only the portable layers.
     "verif": ["core", "config", "profile", "common"],
+    # The service, which keeps the file, the clock and the end and speaks
+    # to its window over the pipe: never the windows of the guard.
+    "service": ["core", "config", "profile", "protocol", "common"],
 }
 # Built natively as well: their headers stand without the platform's.
 PORTABLE_HEADERS = ("profile/", "config/", "core/", "protocol/",
