@@ -165,11 +165,11 @@ void GuardLogon(SessionGuard* pGuard, const char* szIniPath,
     BeginEnd(pGuard, szIniPath, nNowMs);
     return;
   }
-  char szToday[GUARD_DATE_SIZE];
-  FormatLocalDate(tNow, szToday, sizeof szToday);
+  LocalMoment now;
+  if (!LocalMomentOf(tNow, &now)) memset(&now, 0, sizeof now);
   LogonVerdict verdict;
   JudgeLogon(&pGuard->config, pRequest->szUserName, pRequest->szPassword,
-             szToday, pGuard->nAttempts, &verdict);
+             &now, pGuard->nAttempts, &verdict);
   if (verdict.bCounted) pGuard->nAttempts++;
   if (verdict.bReleased) pGuard->bReleased = 1;
   MakeLogonResult(verdict.nCode, pAnswer);
