@@ -2,7 +2,6 @@
 // and at the end, the logon refused when it cannot be recorded, a failed
 // record tried again at the next minute; the guard's clock is the test's.
 #include "session/session_fixture.h"
-#include "support/test_clock.h"
 #include "common/message_codes.h"
 
 #include <windows.h>
@@ -24,16 +23,8 @@ std::vector<IniAccount> Accounts(int nAliceUsed, const std::string& sAliceDate) 
           {"bob", "bob1", 45, 40, Yesterday()}};
 }
 
-class DayTime : public SessionTest {
+class DayTime : public ClockedSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    HoldGuardClock();
-  }
-  void TearDown() override {
-    ReleaseGuardClock();
-    SessionTest::TearDown();
-  }
   // The file as the guard leaves it with alice's minutes and date set.
   std::string WithAlice(int nUsed, const std::string& sDate) {
     return IniText(DayTimeSettings(), Accounts(nUsed, sDate));

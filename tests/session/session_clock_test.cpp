@@ -2,7 +2,6 @@
 // the guard's clock, the logon wait counted in ticks, and the saved minutes
 // and date, checked in the file byte for byte.
 #include "session/session_fixture.h"
-#include "support/test_clock.h"
 
 #include <time.h>
 #include <vector>
@@ -14,16 +13,8 @@ std::vector<IniAccount> Accounts(int nAllowed) {
           {"bob", "bob1", 45, 3, "02/01/03"}};
 }
 
-class SessionClock : public SessionTest {
+class SessionClock : public ClockedSessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    HoldGuardClock();
-  }
-  void TearDown() override {
-    ReleaseGuardClock();
-    SessionTest::TearDown();
-  }
 
   // alice logged on, as the logon check leaves her, without its write.
   void LogOn(const std::string& sText) {

@@ -15,6 +15,7 @@
 #include "session/session.h"
 #include "common/guard_state.h"
 #include "support/fixture.h"
+#include "support/test_clock.h"
 
 // The text with its one occurrence of sFrom replaced by sTo.
 inline std::string Replaced(const std::string& sText, const std::string& sFrom,
@@ -92,6 +93,19 @@ class SessionTest : public ::testing::Test {
   GuardState* pState = nullptr;
   GuardConfig* pConfig = nullptr;
   HANDLE hReadLock = INVALID_HANDLE_VALUE;
+};
+
+// The same, with the guard's clock held by the test from the start.
+class ClockedSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    HoldGuardClock();
+  }
+  void TearDown() override {
+    ReleaseGuardClock();
+    SessionTest::TearDown();
+  }
 };
 
 #endif

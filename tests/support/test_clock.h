@@ -19,11 +19,18 @@ inline GuardClock& SystemGuardClock() {
   return pfnSystem;
 }
 
-// From now on the guard reads the test's clock, which starts at the
-// system's time and stays there until the test moves it.
+// From now on the guard reads the test's clock, which starts at noon of
+// today and stays there until the test moves it: a test that moves it on
+// by hours stays within the day whenever it runs.
 inline void HoldGuardClock() {
   SystemGuardClock();
-  TestNow() = (int32_t)time(NULL);
+  time_t tNow = time(NULL);
+  struct tm local = *localtime(&tNow);
+  local.tm_hour = 12;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  TestNow() = (int32_t)mktime(&local);
   pfnGuardClock = TestClock;
 }
 
