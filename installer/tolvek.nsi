@@ -1,13 +1,18 @@
 ; The guard's installer. tolvek.exe goes under Program Files, where the
 ; children (standard users) cannot replace it; tolvek.ini goes into the
-; all-users data folder, which the Users group may modify, since the guard
-; rewrites the file through a temporary file beside it. A Startup shortcut
-; of all users starts the guard in that folder at every logon.
+; all-users data folder. Two modes:
+; - protected (the default from Vista on): the service tolvek-service.exe
+;   guards every session and alone writes tolvek.ini, in a folder that only
+;   SYSTEM and the administrators may open;
+; - simple (the only one on XP): the Users group may modify the folder,
+;   since the guard rewrites the file through a temporary file beside it,
+;   and a Startup shortcut of all users starts the guard in that folder at
+;   every logon.
 ;
 ; Given by the build (makensis -D...): TOLVEK_VERSION, TOLVEK_VERSION_QUAD,
-; TOLVEK_PUBLISHER, TOLVEK_OUTFILE, TOLVEK_GUARD_EXE, TOLVEK_GUIDE,
-; TOLVEK_EXAMPLE, TOLVEK_NEW_INI, TOLVEK_NEW_WARNING (the "TimeWarning" of
-; the new file), TOLVEK_ICON, TOLVEK_CHECKER_EXE.
+; TOLVEK_PUBLISHER, TOLVEK_OUTFILE, TOLVEK_GUARD_EXE, TOLVEK_SERVICE_EXE,
+; TOLVEK_GUIDE, TOLVEK_EXAMPLE, TOLVEK_NEW_INI, TOLVEK_NEW_WARNING (the
+; "TimeWarning" of the new file), TOLVEK_ICON, TOLVEK_CHECKER_EXE.
 
 Unicode true
 !include MUI2.nsh
@@ -18,10 +23,27 @@ Unicode true
 
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\TOLVEK"
 !define MUTEX_NAME "TOLVEK_MUTEX"
+!define SERVICE_NAME "TOLVEK"
+!define MODE_PROTECTED "protege"
+!define MODE_SIMPLE "simple"
 ; Exit codes besides NSIS's own (1 cancelled, 2 aborted).
 !define EXIT_GUARD_RUNS 3
 !define EXIT_BAD_OPTIONS 4
 !define EXIT_NOT_ADMIN 5
+!define EXIT_SERVICE_FAILED 6
+; The service manager's numbers.
+!define SC_MANAGER_CONNECT 0x0001
+!define SERVICE_QUERY_STATUS 0x0004
+!define SERVICE_START 0x0010
+!define SERVICE_STOP 0x0020
+!define /math SERVICE_STOP_QUERY ${SERVICE_STOP} | ${SERVICE_QUERY_STATUS}
+!define SERVICE_CONTROL_STOP 1
+!define SERVICE_STOPPED 1
+!define SERVICE_STOP_WAIT_POLLS 200   ; of 100 ms
+; A shortcut's LinkFlags byte that holds SLDF_RUNAS_USER (0x2000 of the
+; little-endian DWORD at 0x14): "run as administrator".
+!define LNK_RUNAS_BYTE 21
+!define LNK_RUNAS_BIT 0x20
 !define MAX_TEXT 64
 !define MAX_MINUTES 1440
 
@@ -42,6 +64,10 @@ Var AccountName
 Var AccountPw
 Var AccountPw2
 Var Minutes
+Var Mode           ; ${MODE_PROTECTED} or ${MODE_SIMPLE}
+Var InstalledMode  ; the mode of the installation this one upgrades, or empty
+Var StopService    ; 1 when the running service is to be stopped first
+Var FinishText
 Var hField1
 Var hField2
 Var hField3
@@ -52,10 +78,11 @@ Var hField4
 !define MUI_UNICON "${TOLVEK_ICON}"
 !define MUI_WELCOMEPAGE_TEXT "Cet assistant installe le gardien TOLVEK ${TOLVEK_VERSION} pour tous les comptes de cet ordinateur : à chaque ouverture de session, le gardien demande un nom et un mot de passe et limite la durée d'utilisation.$\r$\n$\r$\nFermez le gardien s'il est en cours d'exécution avant de continuer."
 !insertmacro MUI_PAGE_WELCOME
+Page custom ModePageShow ModePageLeave
 Page custom UniversalPageShow UniversalPageLeave
 Page custom AccountPageShow AccountPageLeave
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "TOLVEK est installé. Le gardien démarrera à la prochaine ouverture de session de chaque compte.$\r$\n$\r$\nLe fichier de configuration est $DataDir\tolvek.ini ; le guide, dans le menu Démarrer (dossier TOLVEK), explique comment le modifier."
+!define MUI_FINISHPAGE_TEXT "$FinishText"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -110,7 +137,105 @@ Function ${un}Refuse
   Quit
 FunctionEnd
 
+; $R0 = the state of the service TOLVEK (SERVICE_STOPPED, a running or
+; pending state), 0 when there is none.
+Function ${un}ServiceState
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $R0 0
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i ${SC_MANAGER_CONNECT}) p .r0'
+  ${If} $0 <> 0
+    System::Call 'advapi32::OpenServiceW(p r0, w "${SERVICE_NAME}", i ${SERVICE_QUERY_STATUS}) p .r1'
+    ${If} $1 <> 0
+      System::Call '*(i, i, i, i, i, i, i) p .r2'
+      System::Call 'advapi32::QueryServiceStatus(p r1, p r2) i .R0'
+      ${If} $R0 <> 0
+        System::Call '*$2(i, i .R0)'
+      ${Else}
+        StrCpy $R0 ${SERVICE_STOPPED}
+      ${EndIf}
+      System::Free $2
+      System::Call 'advapi32::CloseServiceHandle(p r1)'
+    ${EndIf}
+    System::Call 'advapi32::CloseServiceHandle(p r0)'
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Asks the service to stop and waits until it has (it ends its windows
+; first); $R0 = 1 when it is stopped.
+Function ${un}StopTolvekService
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i ${SC_MANAGER_CONNECT}) p .r0'
+  System::Call 'advapi32::OpenServiceW(p r0, w "${SERVICE_NAME}", i ${SERVICE_STOP_QUERY}) p .r1'
+  ${If} $1 <> 0
+    System::Call '*(i, i, i, i, i, i, i) p .r2'
+    System::Call 'advapi32::ControlService(p r1, i ${SERVICE_CONTROL_STOP}, p r2)'
+    System::Free $2
+    System::Call 'advapi32::CloseServiceHandle(p r1)'
+  ${EndIf}
+  System::Call 'advapi32::CloseServiceHandle(p r0)'
+  StrCpy $3 0
+  ${Do}
+    Call ${un}ServiceState
+    ${If} $R0 = 0
+    ${OrIf} $R0 = ${SERVICE_STOPPED}
+      ${Break}
+    ${EndIf}
+    Sleep 100
+    IntOp $3 $3 + 1
+  ${LoopUntil} $3 >= ${SERVICE_STOP_WAIT_POLLS}
+  ${If} $R0 = 0
+  ${OrIf} $R0 = ${SERVICE_STOPPED}
+    StrCpy $R0 1
+    DetailPrint "Service TOLVEK arrêté."
+  ${Else}
+    StrCpy $R0 0
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Starts the stopped service again, as it was before a refusal.
+Function ${un}StartTolvekService
+  Push $0
+  Push $1
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i ${SC_MANAGER_CONNECT}) p .r0'
+  System::Call 'advapi32::OpenServiceW(p r0, w "${SERVICE_NAME}", i ${SERVICE_START}) p .r1'
+  ${If} $1 <> 0
+    System::Call 'advapi32::StartServiceW(p r1, i 0, p 0)'
+    System::Call 'advapi32::CloseServiceHandle(p r1)'
+  ${EndIf}
+  System::Call 'advapi32::CloseServiceHandle(p r0)'
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; The mode recorded by the installation in place: empty when there is
+; none; a version before the modes installed the simple one.
+Function ${un}FindInstalledMode
+  StrCpy $InstalledMode ""
+  ClearErrors
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "DisplayName"
+  ${IfNot} ${Errors}
+    ReadRegStr $InstalledMode HKLM "${UNINST_KEY}" "Mode"
+    ${If} $InstalledMode != ${MODE_PROTECTED}
+      StrCpy $InstalledMode ${MODE_SIMPLE}
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
 ; A running guard holds its mutex; its files must not change under it.
+; The service's windows hold none: the running service is stopped by the
+; caller first, then the mutex is asked after.
 Function ${un}RefuseWhileGuardRuns
   System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${MUTEX_NAME}") p .r0 ?e'
   Pop $1
@@ -120,10 +245,26 @@ Function ${un}RefuseWhileGuardRuns
   ; Access denied: the mutex exists, created by another account.
   ${If} $0 <> 0
   ${OrIf} $1 = 5
+    ${If} $StopService = 1
+      Call ${un}StartTolvekService
+    ${EndIf}
     StrCpy $R9 "Le gardien TOLVEK est en cours d'exécution : arrêtez-le (libérez-le avec le mot de passe universel depuis son icône) puis relancez ce programme. Rien n'a été modifié."
     StrCpy $R8 ${EXIT_GUARD_RUNS}
     Call ${un}Refuse
   ${EndIf}
+FunctionEnd
+
+; Stops the running service before files change; refuses when it does
+; not stop, having changed nothing.
+Function ${un}StopServiceFirst
+  Call ${un}StopTolvekService
+  ${If} $R0 <> 1
+    Call ${un}StartTolvekService
+    StrCpy $R9 "Le service TOLVEK ne s'arrête pas : redémarrez l'ordinateur puis relancez ce programme. Rien n'a été modifié."
+    StrCpy $R8 ${EXIT_SERVICE_FAILED}
+    Call ${un}Refuse
+  ${EndIf}
+  Call ${un}RefuseWhileGuardRuns
 FunctionEnd
 
 Function ${un}RefuseWithoutAdmin
@@ -422,10 +563,66 @@ Function ReadSilentOptions
   StrCpy $Minutes $R0
 FunctionEnd
 
+; The mode: an upgrade keeps the installed one; else /MODE=protege or
+; /MODE=simple, or by default the protected mode from Vista on (the page
+; offers both) and the simple one on XP. A /MODE of another value, or the
+; protected mode on XP, installs nothing.
+Function ChooseMode
+  StrCpy $R1 "/MODE="
+  Call GetOption
+  ${If} ${Errors}
+    StrCpy $R0 ""
+  ${ElseIf} $R0 S!= ${MODE_PROTECTED}
+  ${AndIf} $R0 S!= ${MODE_SIMPLE}
+    StrCpy $R9 "Option /MODE : /MODE=${MODE_PROTECTED} ou /MODE=${MODE_SIMPLE}. Rien n'a été installé."
+    StrCpy $R8 ${EXIT_BAD_OPTIONS}
+    Call Refuse
+  ${EndIf}
+  ${If} $InstalledMode != ""
+    StrCpy $Mode $InstalledMode
+  ${ElseIf} $R0 != ""
+    StrCpy $Mode $R0
+  ${ElseIf} ${AtLeastWinVista}
+    StrCpy $Mode ${MODE_PROTECTED}
+  ${Else}
+    StrCpy $Mode ${MODE_SIMPLE}
+  ${EndIf}
+  ${If} $Mode == ${MODE_PROTECTED}
+  ${AndIfNot} ${AtLeastWinVista}
+    StrCpy $R9 "Le mode protégé demande Windows Vista ou plus récent ; sur Windows XP, installez avec /MODE=${MODE_SIMPLE}. Rien n'a été installé."
+    StrCpy $R8 ${EXIT_BAD_OPTIONS}
+    Call Refuse
+  ${EndIf}
+FunctionEnd
+
+; The running service belongs to the protected installation that this one
+; upgrades: it is stopped at the start of the installation. Any other
+; running service refuses the installation.
+Function RefuseWhileServiceRuns
+  StrCpy $StopService 0
+  Call ServiceState
+  ${If} $R0 = 0
+  ${OrIf} $R0 = ${SERVICE_STOPPED}
+    Return
+  ${EndIf}
+  ${If} $InstalledMode == ${MODE_PROTECTED}
+    StrCpy $StopService 1
+    Return
+  ${EndIf}
+  StrCpy $R9 "Le service TOLVEK est en cours d'exécution sans installation de TOLVEK en mode protégé : arrêtez-le (tolvek-service.exe /uninstall, en administrateur) puis relancez ce programme. Rien n'a été modifié."
+  StrCpy $R8 ${EXIT_GUARD_RUNS}
+  Call Refuse
+FunctionEnd
+
 Function .onInit
   Call FindDataDir
-  Call RefuseWhileGuardRuns
+  Call FindInstalledMode
+  Call RefuseWhileServiceRuns
+  ${If} $StopService = 0
+    Call RefuseWhileGuardRuns
+  ${EndIf}
   Call RefuseWithoutAdmin
+  Call ChooseMode
   StrCpy $FirstInstall 1
   ${If} ${FileExists} "$DataDir\tolvek.ini"
     StrCpy $FirstInstall 0
@@ -447,7 +644,45 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
-; ---- The two pages of a first installation ----
+; ---- The pages of a first installation ----
+
+Var hProtected
+Var hSimple
+
+; Skipped on an upgrade (the installed mode stays) and on XP (simple only).
+Function ModePageShow
+  ${If} $InstalledMode != ""
+  ${OrIfNot} ${AtLeastWinVista}
+    Abort
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "Mode d'installation" "Comment le gardien protège cet ordinateur."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateRadioButton} 0 0 100% 12u "Mode protégé (recommandé)"
+  Pop $hProtected
+  ${NSD_CreateLabel} 12u 14u -12u 40u "Un service de Windows garde chaque session. Un enfant ne peut ni arrêter le gardien ni lire ou modifier tolvek.ini : seuls les administrateurs le modifient, par le menu Démarrer (« Modifier la configuration »)."
+  Pop $0
+  ${NSD_CreateRadioButton} 0 62u 100% 12u "Mode simple"
+  Pop $hSimple
+  ${NSD_CreateLabel} 12u 76u -12u 40u "Le gardien démarre à l'ouverture de session par un raccourci du dossier Démarrage. Les comptes de l'ordinateur peuvent modifier tolvek.ini, et un enfant habile peut arrêter le gardien."
+  Pop $0
+  ${If} $Mode == ${MODE_SIMPLE}
+    ${NSD_Check} $hSimple
+  ${Else}
+    ${NSD_Check} $hProtected
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function ModePageLeave
+  ${NSD_GetState} $hSimple $0
+  ${If} $0 = ${BST_CHECKED}
+    StrCpy $Mode ${MODE_SIMPLE}
+  ${Else}
+    StrCpy $Mode ${MODE_PROTECTED}
+  ${EndIf}
+FunctionEnd
+
 
 Function UniversalPageShow
   ${If} $FirstInstall = 0
@@ -557,9 +792,61 @@ Function GrantUsers
   ${EndIf}
 FunctionEnd
 
+; Protected mode: the folder is SYSTEM's and the administrators' alone
+; (by their SIDs), nothing inherited from above and no grant left to the
+; Users group by a former installation. The service sets the same rights
+; again at each of its starts.
+Function ProtectDataDir
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$DataDir" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F'
+  Pop $0
+  ${If} $0 == 0
+    nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$DataDir" /remove:g *S-1-5-32-545'
+    Pop $0
+  ${EndIf}
+  ${If} $0 != 0
+    StrCpy $R9 "Attention : les droits de $DataDir n'ont pas pu être réservés à SYSTEM et aux Administrateurs ; le service TOLVEK les remettra à son démarrage."
+    DetailPrint "$R9"
+    ${If} ${Silent}
+      Call WriteStdErr
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Sets "run as administrator" in the shortcut $R9: NSIS has no option for
+; it; the flag is one bit of the file's header.
+Function MarkRunAsAdmin
+  ClearErrors
+  FileOpen $0 "$R9" a
+  ${If} ${Errors}
+    DetailPrint "Impossible de marquer $R9 pour l'administrateur."
+    Return
+  ${EndIf}
+  FileSeek $0 ${LNK_RUNAS_BYTE} SET
+  FileReadByte $0 $1
+  IntOp $1 $1 | ${LNK_RUNAS_BIT}
+  FileSeek $0 ${LNK_RUNAS_BYTE} SET
+  FileWriteByte $0 $1
+  FileClose $0
+FunctionEnd
+
+; Installs (or, on an upgrade, updates) and starts the service; a failure
+; is said and ends the installation with its own exit code.
+Function InstallTolvekService
+  nsExec::ExecToLog '"$INSTDIR\tolvek-service.exe" /install'
+  Pop $0
+  ${If} $0 != 0
+    StrCpy $R9 "Le service TOLVEK n'a pas pu être installé ou démarré (code $0) : le gardien ne protège pas encore cet ordinateur. Relancez l'installation ; si l'erreur revient, installez en mode simple (/MODE=${MODE_SIMPLE})."
+    DetailPrint "$R9"
+    StrCpy $R8 ${EXIT_SERVICE_FAILED}
+    Call Refuse
+  ${EndIf}
+FunctionEnd
+
 ; Writes tolvek.ini from the model: its comments and settings, today's
 ; date, the universal password, the day's time turned on (the model shows
-; it commented out), then the first account. Through a temporary name, so
+; it commented out), in protected mode the forced end after a minute
+; (a child's unsaved document must not hold the computer on), then the
+; first account. Through a temporary name, so
 ; that a failure leaves no half-written file.
 Function WriteNewIni
   ${If} ${FileExists} "$DataDir\tolvek.ini"
@@ -588,6 +875,9 @@ Function WriteNewIni
       FileWrite $1 "Date=$R0/$R1/$R2$\r$\n"
     ${ElseIf} $2 S== ";PerDay=1$\r$\n"
       FileWrite $1 "PerDay=1$\r$\n"
+    ${ElseIf} $2 S== ";ForceTime=60$\r$\n"
+    ${AndIf} $Mode == ${MODE_PROTECTED}
+      FileWrite $1 "ForceTime=60$\r$\n"
     ${Else}
       FileWrite $1 $2
     ${EndIf}
@@ -600,14 +890,25 @@ Function WriteNewIni
 FunctionEnd
 
 Section "TOLVEK"
+  ; An upgrade stops its running service: its exe is about to change.
+  ${If} $StopService = 1
+    Call StopServiceFirst
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "/oname=tolvek.exe" "${TOLVEK_GUARD_EXE}"
   File "/oname=guide.txt" "${TOLVEK_GUIDE}"
   File "/oname=tolvek-verif.exe" "${TOLVEK_CHECKER_EXE}"
+  ${If} $Mode == ${MODE_PROTECTED}
+    File "/oname=tolvek-service.exe" "${TOLVEK_SERVICE_EXE}"
+  ${EndIf}
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$DataDir"
-  Call GrantUsers
+  ${If} $Mode == ${MODE_PROTECTED}
+    Call ProtectDataDir
+  ${Else}
+    Call GrantUsers
+  ${EndIf}
   SetOutPath "$DataDir"
   File "/oname=tolvek.ini.exemple" "${TOLVEK_EXAMPLE}"
   ${If} $FirstInstall = 1
@@ -619,11 +920,22 @@ Section "TOLVEK"
   ; The output folder is the shortcuts' "Start in": the guard reads
   ; tolvek.ini from its current folder.
   SetOutPath "$DataDir"
-  CreateShortCut "$SMSTARTUP\TOLVEK.lnk" "$INSTDIR\tolvek.exe"
   CreateDirectory "$SMPROGRAMS\TOLVEK"
   CreateShortCut "$SMPROGRAMS\TOLVEK\Guide de TOLVEK.lnk" "$INSTDIR\guide.txt"
   CreateShortCut "$SMPROGRAMS\TOLVEK\Vérifier la configuration.lnk" "$INSTDIR\tolvek-verif.exe" '"$DataDir\tolvek.ini"'
   CreateShortCut "$SMPROGRAMS\TOLVEK\Désinstaller TOLVEK.lnk" "$INSTDIR\uninstall.exe"
+  ${If} $Mode == ${MODE_PROTECTED}
+    ; Only an administrator can open the file: both ask for elevation.
+    CreateShortCut "$SMPROGRAMS\TOLVEK\Modifier la configuration.lnk" "$WINDIR\notepad.exe" '"$DataDir\tolvek.ini"'
+    StrCpy $R9 "$SMPROGRAMS\TOLVEK\Modifier la configuration.lnk"
+    Call MarkRunAsAdmin
+    StrCpy $R9 "$SMPROGRAMS\TOLVEK\Vérifier la configuration.lnk"
+    Call MarkRunAsAdmin
+    StrCpy $FinishText "TOLVEK est installé en mode protégé : le service TOLVEK garde dès maintenant chaque session de cet ordinateur.$\r$\n$\r$\nLe fichier de configuration est $DataDir\tolvek.ini ; seul un administrateur l'ouvre, par « Modifier la configuration » dans le menu Démarrer (dossier TOLVEK)."
+  ${Else}
+    CreateShortCut "$SMSTARTUP\TOLVEK.lnk" "$INSTDIR\tolvek.exe"
+    StrCpy $FinishText "TOLVEK est installé. Le gardien démarrera à la prochaine ouverture de session de chaque compte.$\r$\n$\r$\nLe fichier de configuration est $DataDir\tolvek.ini ; le guide, dans le menu Démarrer (dossier TOLVEK), explique comment le modifier."
+  ${EndIf}
 
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "TOLVEK"
   WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${TOLVEK_VERSION}"
@@ -632,28 +944,79 @@ Section "TOLVEK"
   WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINST_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegStr HKLM "${UNINST_KEY}" "Mode" "$Mode"
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
+
+  ${If} $Mode == ${MODE_PROTECTED}
+    Call InstallTolvekService
+  ${EndIf}
 SectionEnd
 
 ; ---- Uninstalling ----
 
+; The uninstaller stops the running service itself, at its start: the
+; mutex, which the service's windows do not hold, is asked after.
 Function un.onInit
   Call un.FindDataDir
-  Call un.RefuseWhileGuardRuns
+  Call un.FindInstalledMode
+  StrCpy $StopService 0
+  Call un.ServiceState
+  ${If} $R0 <> 0
+  ${AndIf} $R0 <> ${SERVICE_STOPPED}
+    StrCpy $StopService 1
+  ${Else}
+    Call un.RefuseWhileGuardRuns
+  ${EndIf}
   Call un.RefuseWithoutAdmin
 FunctionEnd
 
+; Removes the service (stopped already when it ran); a service that stays
+; is said, and the files stay for it.
+Function un.RemoveTolvekService
+  Call un.ServiceState
+  ${If} $R0 = 0
+    Return
+  ${EndIf}
+  nsExec::ExecToLog '"$INSTDIR\tolvek-service.exe" /uninstall'
+  Pop $0
+  ${If} $0 != 0
+    StrCpy $R9 "Le service TOLVEK n'a pas pu être supprimé (code $0). Les fichiers de TOLVEK sont conservés ; redémarrez l'ordinateur puis relancez la désinstallation."
+    DetailPrint "$R9"
+    StrCpy $R8 ${EXIT_SERVICE_FAILED}
+    Call un.Refuse
+  ${EndIf}
+FunctionEnd
+
+; The service's process may still hold its exe a moment after it stopped.
+Function un.DeleteServiceExe
+  StrCpy $0 0
+  ${Do}
+    Delete "$INSTDIR\tolvek-service.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\tolvek-service.exe"
+      ${Break}
+    ${EndIf}
+    Sleep 100
+    IntOp $0 $0 + 1
+  ${LoopUntil} $0 >= ${SERVICE_STOP_WAIT_POLLS}
+FunctionEnd
+
 Section "Uninstall"
+  ${If} $StopService = 1
+    Call un.StopServiceFirst
+  ${EndIf}
+  Call un.RemoveTolvekService
   Delete "$SMSTARTUP\TOLVEK.lnk"
   Delete "$SMPROGRAMS\TOLVEK\Guide de TOLVEK.lnk"
   Delete "$SMPROGRAMS\TOLVEK\Vérifier la configuration.lnk"
   Delete "$SMPROGRAMS\TOLVEK\Désinstaller TOLVEK.lnk"
+  Delete "$SMPROGRAMS\TOLVEK\Modifier la configuration.lnk"
   RMDir "$SMPROGRAMS\TOLVEK"
 
   Delete "$INSTDIR\tolvek.exe"
   Delete "$INSTDIR\guide.txt"
   Delete "$INSTDIR\tolvek-verif.exe"
+  Call un.DeleteServiceExe
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
 
@@ -661,6 +1024,8 @@ Section "Uninstall"
   ; unless the parent asks otherwise; always kept when silent.
   Delete "$DataDir\tolvek.ini.exemple"
   Delete "$DataDir\__GUTMP__.tmp"
+  Delete "$DataDir\tolvek-service.log"
+  Delete "$DataDir\tolvek-service.log.old"
   ; Only an explicit No removes it.
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON1 "Conserver le fichier de configuration $DataDir\tolvek.ini (mots de passe et minutes utilisées) pour une prochaine installation ?" /SD IDYES IDNO remove
   Goto removed

@@ -1,8 +1,13 @@
 // The installer as a deployment script runs it (silently, with options):
-// where each file lands, the Startup shortcut read back and the guard
-// started from it, an upgrade over an edited tolvek.ini, the refusals, and
-// the uninstall. Everything it installs is removed again before and after
-// each test, so that no shortcut starts a guard in the other tests.
+// where each file lands in each mode, the service of the protected mode
+// and the Startup shortcut of the simple one read back, an upgrade over an
+// edited tolvek.ini, the refusals, and the uninstall. Everything it
+// installs, the service first, is removed again before and after each
+// test, so that no shortcut or service starts a guard in the other tests.
+// These tests run alone (one ctest test each, run serially): the service's
+// window shows on the display of their prefix only while one runs, and is
+// gone long before the service would end the session (TimeForLog, the
+// countdown and ForceTime of the new file: about two and a half minutes).
 //
 // The guard started here would ask for the shutdown once its logon time is
 // over; it is stopped long before, and the veto window of this process
@@ -30,9 +35,18 @@ const DWORD kPollMs = 50;
 const char kUninstallKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TOLVEK";
 const char kUniversal[] = "Pivoine-73";
+// Without /MODE: the protected mode, as on any Windows from Vista on.
 const char kFirstInstall[] =
     "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa \"/MOTDEPASSE=chat noir\" "
     "/MINUTES=45";
+const char kFirstInstallSimple[] =
+    "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa \"/MOTDEPASSE=chat noir\" "
+    "/MINUTES=45 /MODE=simple";
+const char kServiceName[] = "TOLVEK";
+const DWORD kServiceWaitMs = 20000;
+// A shortcut's LinkFlags (a little-endian DWORD at 0x14): SLDF_RUNAS_USER.
+const size_t kLinkFlagsAt = 0x14;
+const DWORD kRunAsUser = 0x2000;
 
 std::string Folder(int nCsidl) {
   char szPath[MAX_PATH] = "";
@@ -125,6 +139,80 @@ std::map<std::string, std::string> Snapshot(const Places& at) {
   for (const char* szName : {"DisplayName", "DisplayVersion", "UninstallString"})
     seen[szName] = RegValue(szName);
   return seen;
+}
+
+// The service TOLVEK as the service manager holds it.
+struct ServiceInfo {
+  bool bExists = false;
+  DWORD nStartType = 0;
+  std::string sCommand, sDisplayName, sAccount;
+  DWORD nState = 0;
+  DWORD nProcessId = 0;
+};
+
+ServiceInfo QueryTolvekService() {
+  ServiceInfo info;
+  SC_HANDLE hManager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+  if (hManager == NULL) return info;
+  SC_HANDLE hService = OpenServiceA(hManager, kServiceName,
+                                    SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS);
+  if (hService != NULL) {
+    info.bExists = true;
+    std::vector<char> buffer(8192);
+    QUERY_SERVICE_CONFIGA* pConfig = (QUERY_SERVICE_CONFIGA*)buffer.data();
+    DWORD nNeeded = 0;
+    if (QueryServiceConfigA(hService, pConfig, (DWORD)buffer.size(), &nNeeded)) {
+      info.nStartType = pConfig->dwStartType;
+      info.sCommand = pConfig->lpBinaryPathName ? pConfig->lpBinaryPathName : "";
+      info.sDisplayName = pConfig->lpDisplayName ? pConfig->lpDisplayName : "";
+      info.sAccount = pConfig->lpServiceStartName ? pConfig->lpServiceStartName : "";
+    }
+    SERVICE_STATUS_PROCESS status = {};
+    if (QueryServiceStatusEx(hService, SC_STATUS_PROCESS_INFO, (BYTE*)&status,
+                             sizeof status, &nNeeded)) {
+      info.nState = status.dwCurrentState;
+      info.nProcessId = status.dwProcessId;
+    }
+    CloseServiceHandle(hService);
+  }
+  CloseServiceHandle(hManager);
+  return info;
+}
+
+bool TolvekServiceRuns() {
+  return QueryTolvekService().nState == SERVICE_RUNNING;
+}
+
+// Stops and deletes the service, whoever installed it.
+void RemoveTolvekService() {
+  SC_HANDLE hManager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+  if (hManager == NULL) return;
+  SC_HANDLE hService = OpenServiceA(hManager, kServiceName,
+                                    SERVICE_STOP | SERVICE_QUERY_STATUS | DELETE);
+  if (hService != NULL) {
+    SERVICE_STATUS status;
+    if (ControlService(hService, SERVICE_CONTROL_STOP, &status)) {
+      for (DWORD nWaited = 0; nWaited < kServiceWaitMs; nWaited += kPollMs) {
+        if (!QueryServiceStatus(hService, &status) ||
+            status.dwCurrentState == SERVICE_STOPPED)
+          break;
+        Sleep(kPollMs);
+      }
+    }
+    DeleteService(hService);
+    CloseServiceHandle(hService);
+  }
+  CloseServiceHandle(hManager);
+}
+
+// Whether the shortcut asks Windows for an administrator's rights.
+bool RunsAsAdministrator(const std::string& sLink) {
+  std::string sBytes = ReadFileBytes(sLink);
+  if (sBytes.size() < kLinkFlagsAt + 4) return false;
+  DWORD nFlags = 0;
+  for (int i = 3; i >= 0; --i)
+    nFlags = (nFlags << 8) | (unsigned char)sBytes[kLinkFlagsAt + i];
+  return (nFlags & kRunAsUser) != 0;
 }
 
 struct Outcome {
@@ -356,6 +444,7 @@ class Installer : public ::testing::Test {
   // Removes what an installation leaves, without its uninstaller.
   void RemoveEverything() {
     WaitFor([] { return !UninstallCopyRuns(); }, kRunWaitMs);
+    RemoveTolvekService();
     DeleteFileA(at.sStartup.c_str());
     for (const std::string& sDir : {at.sProgram, at.sData, at.sMenu}) {
       for (const std::string& sName : Names(sDir))
@@ -371,20 +460,24 @@ class Installer : public ::testing::Test {
     EXPECT_FALSE(Exists(at.sStartup));
     EXPECT_FALSE(Exists(at.sMenu));
     EXPECT_FALSE(UninstallKeyExists());
+    EXPECT_FALSE(QueryTolvekService().bExists);
   }
 
-  void InstallFirst() {
-    Outcome outcome = RunSetup(kFirstInstall);
+  void InstallFirst(const char* szArgs = kFirstInstallSimple) {
+    Outcome outcome = RunSetup(szArgs);
     ASSERT_EQ(outcome.nExit, 0u) << outcome.sError;
     ASSERT_TRUE(Exists(at.Data("tolvek.ini")));
   }
+
+  void InstallByHand(bool bPickSimple);
 
   Places at;
   Guard guard;
 };
 
+// The simple mode: the files of the guard alone, a Startup shortcut.
 TEST_F(Installer, FirstSilentInstallPutsEachFileWhereItBelongs) {
-  Outcome outcome = RunSetup(kFirstInstall);
+  Outcome outcome = RunSetup(kFirstInstallSimple);
   ASSERT_EQ(outcome.nExit, 0u) << outcome.sError;
   EXPECT_EQ(outcome.sError, "");
 
@@ -422,6 +515,7 @@ TEST_F(Installer, FirstSilentInstallPutsEachFileWhereItBelongs) {
   EXPECT_EQ(pInstalled->nTimeWarning, pExample->nTimeWarning);
   EXPECT_EQ(pInstalled->nTimeForLog, pExample->nTimeForLog);
   EXPECT_EQ(pInstalled->wEndTimeMs, pExample->wEndTimeMs);
+  EXPECT_EQ(pInstalled->nForceTime, pExample->nForceTime);
   EXPECT_EQ(pExample->bPerDay, 0);
   EXPECT_EQ(pInstalled->bPerDay, 1);
   ASSERT_EQ(pInstalled->nUsers, 1);
@@ -473,15 +567,127 @@ TEST_F(Installer, FirstSilentInstallPutsEachFileWhereItBelongs) {
   std::string sUninstall = "\"" + at.Program("uninstall.exe") + "\"";
   EXPECT_EQ(RegValue("UninstallString"), sUninstall);
   EXPECT_EQ(RegValue("QuietUninstallString"), sUninstall + " /S");
+  EXPECT_EQ(RegValue("Mode"), "simple");
+  EXPECT_FALSE(QueryTolvekService().bExists);
+  Shortcut checker;
+  ASSERT_TRUE(ReadShortcut(at.sMenu + "\\Vérifier la configuration.lnk", &checker));
+  EXPECT_FALSE(RunsAsAdministrator(at.sMenu + "\\Vérifier la configuration.lnk"));
 }
 
-// A first install by hand: the universal password typed twice in hidden
-// fields, refused when empty or when the two differ, then the first
-// account; the file then holds what was typed.
-TEST_F(Installer, FirstInstallByHandAsksTheUniversalPasswordTwice) {
+// Without /MODE, the protected mode: the service installed and running,
+// automatic start, as the system; the file with the forced end; no
+// Startup shortcut; the file opened and checked as an administrator.
+TEST_F(Installer, DefaultSilentInstallIsProtectedByTheService) {
+  Outcome outcome = RunSetup(kFirstInstall);
+  ASSERT_EQ(outcome.nExit, 0u) << outcome.sError;
+  EXPECT_EQ(outcome.sError, "");
+
+  EXPECT_EQ(Names(at.sProgram),
+            (std::vector<std::string>{"guide.txt", "tolvek-service.exe",
+                                      "tolvek-verif.exe", "tolvek.exe",
+                                      "uninstall.exe"}));
+  EXPECT_EQ(ReadFileBytes(at.Program("tolvek-service.exe")),
+            ReadFileBytes(BuildDir() + "\\tolvek-service.exe"));
+  ServiceInfo service = QueryTolvekService();
+  ASSERT_TRUE(service.bExists);
+  EXPECT_EQ(service.nStartType, (DWORD)SERVICE_AUTO_START);
+  EXPECT_EQ(service.sCommand, "\"" + at.Program("tolvek-service.exe") + "\"");
+  EXPECT_EQ(service.sDisplayName, "Gardien TOLVEK");
+  EXPECT_EQ(service.sAccount, "LocalSystem");
+  EXPECT_TRUE(WaitFor(TolvekServiceRuns, kServiceWaitMs));
+  EXPECT_EQ(RegValue("Mode"), "protege");
+
+  // The new file: the day's time and the forced end a minute after the
+  // request (the example only shows both).
+  int nCode = -1, nUsersCode = -1;
+  GuardConfig* pExample = LoadConfigIn(SourcePath("examples"), &nCode, &nUsersCode);
+  EXPECT_EQ(pExample->nForceTime, 0);
+  GuardConfig* pInstalled = LoadConfigIn(at.sData, &nCode, &nUsersCode);
+  ASSERT_EQ(nCode, 0);
+  ASSERT_EQ(nUsersCode, 0);
+  EXPECT_STREQ(pInstalled->szUniversal, kUniversal);
+  EXPECT_EQ(pInstalled->bPerDay, 1);
+  EXPECT_EQ(pInstalled->nForceTime, 60);
+  ASSERT_EQ(pInstalled->nUsers, 1);
+  EXPECT_STREQ(pInstalled->pUsers[0]->szName, "Léa");
+  FreeGuardConfig(pExample);
+  FreeGuardConfig(pInstalled);
+  std::string sIni = ReadFileBytes(at.Data("tolvek.ini"));
+  EXPECT_NE(sIni.find("\r\nForceTime=60\r\n"), std::string::npos);
+  EXPECT_EQ(sIni.find(";ForceTime=60"), std::string::npos);
+
+  EXPECT_FALSE(Exists(at.sStartup));
+  EXPECT_EQ(Names(at.sMenu),
+            (std::vector<std::string>{"Désinstaller TOLVEK.lnk",
+                                      "Guide de TOLVEK.lnk",
+                                      "Modifier la configuration.lnk",
+                                      "Vérifier la configuration.lnk"}));
+  std::string sQuotedIni = "\"" + at.Data("tolvek.ini") + "\"";
+  Shortcut edit;
+  std::string sEdit = at.sMenu + "\\Modifier la configuration.lnk";
+  ASSERT_TRUE(ReadShortcut(sEdit, &edit));
+  std::string sNotepad = Folder(CSIDL_WINDOWS) + "\\notepad.exe";
+  EXPECT_EQ(lstrcmpiA(edit.sTarget.c_str(), sNotepad.c_str()), 0) << edit.sTarget;
+  EXPECT_EQ(edit.sArguments, sQuotedIni);
+  EXPECT_TRUE(RunsAsAdministrator(sEdit));
+  Shortcut check;
+  std::string sCheck = at.sMenu + "\\Vérifier la configuration.lnk";
+  ASSERT_TRUE(ReadShortcut(sCheck, &check));
+  EXPECT_EQ(check.sTarget, at.Program("tolvek-verif.exe"));
+  EXPECT_EQ(check.sArguments, sQuotedIni);
+  EXPECT_TRUE(RunsAsAdministrator(sCheck));
+  EXPECT_FALSE(RunsAsAdministrator(at.sMenu + "\\Guide de TOLVEK.lnk"));
+  Outcome checked = RunProgram(check.sTarget, check.sArguments);
+  EXPECT_EQ(checked.nExit, 0u) << checked.sError;
+}
+
+// The mode page's two choices, protected first; empty until it shows.
+std::vector<HWND> ModeChoices(HWND hMain) {
+  std::vector<HWND> list;
+  for (HWND hButton : VisibleChildren(hMain, "Button"))
+    if ((GetWindowLongA(hButton, GWL_STYLE) & 0x0F) == BS_AUTORADIOBUTTON)
+      list.push_back(hButton);
+  return list;
+}
+
+// A first install by hand: the mode (protected unless the parent picks
+// the simple one), the universal password typed twice in hidden fields,
+// refused when empty or when the two differ, then the first account; the
+// file then holds what was typed.
+TEST_F(Installer, FirstInstallByHandAsksTheModeAndTheUniversalPasswordTwice) {
+  struct Row {
+    const char* szMode;
+    bool bPickSimple;
+  } rows[] = {{"protege", false}, {"simple", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.szMode);
+    RemoveEverything();
+    InstallByHand(row.bPickSimple);
+    EXPECT_EQ(RegValue("Mode"), row.szMode);
+    EXPECT_EQ(Exists(at.sStartup), row.bPickSimple);
+    EXPECT_EQ(QueryTolvekService().bExists, !row.bPickSimple);
+  }
+}
+
+void Installer::InstallByHand(bool bPickSimple) {
   Wizard wizard;
   ASSERT_TRUE(wizard.Start(BuildDir() + "\\" TOLVEK_SETUP_NAME));
   wizard.Next();  // the welcome page
+  std::vector<HWND> choices;
+  for (DWORD nWaited = 0; nWaited < kWindowWaitMs && choices.size() != 2;
+       nWaited += kPollMs) {
+    Sleep(kPollMs);
+    choices = ModeChoices(wizard.hMain);
+  }
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_NE(WindowText(choices[0]).find("protégé (recommandé)"), std::string::npos);
+  EXPECT_EQ(SendMessageA(choices[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(choices[1], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  if (bPickSimple) {
+    SendMessageA(choices[1], BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageA(choices[0], BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  }
+  wizard.Next();
   ASSERT_TRUE(wizard.WaitForFields(2));
   for (HWND hField : wizard.Fields()) EXPECT_TRUE(IsPassword(hField));
 
@@ -514,6 +720,7 @@ TEST_F(Installer, FirstInstallByHandAsksTheUniversalPasswordTwice) {
   EXPECT_STREQ(pInstalled->pUsers[0]->szName, "Léa");
   EXPECT_STREQ(pInstalled->pUsers[0]->szPassword, "chat noir");
   EXPECT_EQ(pInstalled->pUsers[0]->dTimeAllowed, 45.0);
+  EXPECT_EQ(pInstalled->nForceTime, bPickSimple ? 0 : 60);
   FreeGuardConfig(pInstalled);
 }
 
@@ -521,7 +728,7 @@ TEST_F(Installer, FirstInstallByHandAsksTheUniversalPasswordTwice) {
 // the guard finds its tolvek.ini and shows its logon window; the Start
 // menu's entries open the guide, check the file and uninstall.
 TEST_F(Installer, StartupShortcutStartsTheGuardWithItsFile) {
-  InstallFirst();
+  InstallFirst(kFirstInstallSimple);
   Shortcut startup;
   ASSERT_TRUE(ReadShortcut(at.sStartup, &startup));
   EXPECT_EQ(startup.sTarget, at.Program("tolvek.exe"));
@@ -565,6 +772,33 @@ TEST_F(Installer, UpgradeKeepsAnEditedIniByteForByte) {
     EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini")), sEdited);
     EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini.exemple")),
               ReadFileBytes(BuildDir() + "\\installer\\tolvek.ini.exemple"));
+    EXPECT_EQ(RegValue("Mode"), "simple");
+    EXPECT_TRUE(Exists(at.sStartup));
+    EXPECT_FALSE(QueryTolvekService().bExists);
+  }
+}
+
+// An upgrade of the protected mode stops the running service itself,
+// keeps the file byte for byte and starts the service again (a process of
+// its own); the installed mode stays, whatever /MODE says.
+TEST_F(Installer, ProtectedUpgradeKeepsTheIniAndRestartsTheService) {
+  InstallFirst(kFirstInstall);
+  ASSERT_TRUE(WaitFor(TolvekServiceRuns, kServiceWaitMs));
+  std::string sEdited = ReadFileBytes(at.Data("tolvek.ini")) +
+                        "\r\n[Tom]\r\nPassword=x y\r\nTimeAllowed=010\r\n"
+                        "TimeUsed=7\nLogDate=23/12/26";
+  WriteFileBytes(at.Data("tolvek.ini"), sEdited);
+  const char* rows[] = {"/S", "/S /MODE=simple"};
+  for (const char* szArgs : rows) {
+    SCOPED_TRACE(szArgs);
+    DWORD nBefore = QueryTolvekService().nProcessId;
+    Outcome outcome = RunSetup(szArgs);
+    EXPECT_EQ(outcome.nExit, 0u) << outcome.sError;
+    EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini")), sEdited);
+    EXPECT_TRUE(WaitFor(TolvekServiceRuns, kServiceWaitMs));
+    EXPECT_NE(QueryTolvekService().nProcessId, nBefore);
+    EXPECT_EQ(RegValue("Mode"), "protege");
+    EXPECT_FALSE(Exists(at.sStartup));
   }
 }
 
@@ -590,6 +824,26 @@ TEST_F(Installer, RefusesWhileTheGuardRuns) {
   RunProgram(at.Program("uninstall.exe"), "/S");
   ASSERT_TRUE(WaitFor([] { return !UninstallCopyRuns(); }, kRunWaitMs));
   EXPECT_EQ(Snapshot(at), before);
+}
+
+// A running service that no protected installation owns (installed from
+// elsewhere) refuses a first install, which then changes nothing.
+TEST_F(Installer, RefusesWhileAServiceItDoesNotOwnRuns) {
+  Outcome service = RunProgram(BuildDir() + "\\tolvek-service.exe", "/install");
+  ASSERT_EQ(service.nExit, 0u) << service.sError;
+  ASSERT_TRUE(WaitFor(TolvekServiceRuns, kServiceWaitMs));
+  ServiceInfo before = QueryTolvekService();
+
+  Outcome setup = RunSetup(kFirstInstall);
+  EXPECT_EQ(setup.nExit, 3u);
+  EXPECT_NE(setup.sError.find("Le service TOLVEK est en cours d'exécution"),
+            std::string::npos) << setup.sError;
+  EXPECT_FALSE(Exists(at.sProgram));
+  EXPECT_FALSE(Exists(at.Data("tolvek.ini")));
+  EXPECT_FALSE(UninstallKeyExists());
+  ServiceInfo after = QueryTolvekService();
+  EXPECT_EQ(after.sCommand, before.sCommand);
+  EXPECT_EQ(after.nProcessId, before.nProcessId);
 }
 
 // A silent first install needs a universal password and a first account
@@ -618,6 +872,11 @@ TEST_F(Installer, SilentFirstInstallWithoutUsableValuesInstallsNothing) {
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MINUTES=1",
       // The account's password is the universal one.
       "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=Pivoine-73",
+      // A mode that is neither of the two.
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MODE=",
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MODE=normal",
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MODE=protégé",
+      "/S /UNIVERSEL=Pivoine-73 /COMPTE=Léa /MOTDEPASSE=x /MODE=Simple",
   };
   for (const char* szArgs : rows) {
     SCOPED_TRACE(szArgs);
@@ -630,25 +889,35 @@ TEST_F(Installer, SilentFirstInstallWithoutUsableValuesInstallsNothing) {
 }
 
 // The uninstall, run as Add/Remove Programs runs it silently, removes all
-// of ours but tolvek.ini, which a later install then keeps.
+// of ours (the running service first) but tolvek.ini, which a later
+// install then keeps.
 TEST_F(Installer, UninstallLeavesOnlyTolvekIni) {
-  InstallFirst();
-  std::string sUsed = ReadFileBytes(at.Data("tolvek.ini")) + "; utilisé\r\n";
-  WriteFileBytes(at.Data("tolvek.ini"), sUsed);
+  struct Row {
+    const char* szInstall;
+    const char* szAgain;
+  } rows[] = {{kFirstInstallSimple, "/S /MODE=simple"}, {kFirstInstall, "/S"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.szInstall);
+    RemoveEverything();
+    InstallFirst(row.szInstall);
+    std::string sUsed = ReadFileBytes(at.Data("tolvek.ini")) + "; utilisé\r\n";
+    WriteFileBytes(at.Data("tolvek.ini"), sUsed);
 
-  Outcome outcome = RunProgram(at.Program("uninstall.exe"), "/S");
-  EXPECT_EQ(outcome.nExit, 0u);
-  ASSERT_TRUE(WaitFor([] { return !UninstallKeyExists(); }, kRunWaitMs));
-  ASSERT_TRUE(WaitFor([] { return !UninstallCopyRuns(); }, kRunWaitMs));
-  EXPECT_FALSE(Exists(at.sProgram));
-  EXPECT_FALSE(Exists(at.sStartup));
-  EXPECT_FALSE(Exists(at.sMenu));
-  EXPECT_EQ(Names(at.sData), (std::vector<std::string>{"tolvek.ini"}));
-  EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini")), sUsed);
+    Outcome outcome = RunProgram(at.Program("uninstall.exe"), "/S");
+    EXPECT_EQ(outcome.nExit, 0u);
+    ASSERT_TRUE(WaitFor([] { return !UninstallKeyExists(); }, kRunWaitMs));
+    ASSERT_TRUE(WaitFor([] { return !UninstallCopyRuns(); }, kRunWaitMs));
+    EXPECT_FALSE(QueryTolvekService().bExists);
+    EXPECT_FALSE(Exists(at.sProgram));
+    EXPECT_FALSE(Exists(at.sStartup));
+    EXPECT_FALSE(Exists(at.sMenu));
+    EXPECT_EQ(Names(at.sData), (std::vector<std::string>{"tolvek.ini"}));
+    EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini")), sUsed);
 
-  Outcome again = RunSetup("/S");
-  EXPECT_EQ(again.nExit, 0u) << again.sError;
-  EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini")), sUsed);
+    Outcome again = RunSetup(row.szAgain);
+    EXPECT_EQ(again.nExit, 0u) << again.sError;
+    EXPECT_EQ(ReadFileBytes(at.Data("tolvek.ini")), sUsed);
+  }
 }
 
 // The uninstall by hand asks whether to keep tolvek.ini: kept when the
