@@ -795,8 +795,9 @@ TEST_F(VerifProgramTest, InItsOwnConsoleItShowsTheAccentsAndWaitsForEnter) {
   FreeConsole();
   std::wstring sScreen;
   const std::wstring sPrompt = L"Appuyez sur Entr\u00e9e pour fermer cette fen\u00eatre.";
-  // A new prefix starts its console host slowly: allow it half a minute.
-  for (int i = 0; i < 600 && sScreen.find(sPrompt) == std::wstring::npos; i++) {
+  // A new prefix starts its console host slowly, the more so while the
+  // other lanes of the test run start theirs: allow it a minute and a half.
+  for (int i = 0; i < 1800 && sScreen.find(sPrompt) == std::wstring::npos; i++) {
     Sleep(50);
     if (AttachConsole(pi.dwProcessId)) {
       sScreen = ConsoleScreen();
