@@ -19,6 +19,12 @@ struct LocalMoment {
 // The local moment of tTime: 1, or 0 when it cannot be converted.
 int LocalMomentOf(int32_t tTime, LocalMoment* pMoment);
 
+// On Windows, reckons every local moment from now on with the zone pZone
+// (a TIME_ZONE_INFORMATION, copied) instead of the current one, which a
+// standard user may change; null goes back to the current zone. Elsewhere
+// it does nothing.
+void UseLocalZone(const void* pZone);
+
 // Writes the date of pMoment as the accounts store it into szDate (nSize
 // bytes, terminated); empty when it does not fit.
 void FormatMomentDate(const LocalMoment* pMoment, char* szDate, size_t nSize);

@@ -16,3 +16,6 @@ int LocalMomentOf(int32_t tTime, LocalMoment* pMoment) {
   pMoment->nSecond = local.tm_sec;
   return 1;
 }
+
+// The POSIX build has no zone of its own to hold: the system's is used.
+void UseLocalZone(const void* pZone) { (void)pZone; }

@@ -177,6 +177,15 @@ void ClosePipeIdlers(ServiceGuard* pService, int64_t nNowMs);
 void UnbindSession(ServiceGuard* pService, int nGuard);
 
 // The worker (service_loop.cpp): runs until hStop is set.
+// The zone the day is reckoned with (time_zone.cpp). Recorded at the
+// installation under HKLM: 1 when written.
+int RecordTimeZone(void);
+// Removed with the service.
+void ForgetTimeZone(void);
+// Makes every local moment of this process use the recorded zone: 1, or 0
+// when none is recorded (the current zone is used then).
+int HoldRecordedTimeZone(void);
+
 int InitServiceGuard(ServiceGuard* pService, const WCHAR* wszClientExe,
                      int bConsole);
 void RunServiceLoop(ServiceGuard* pService);

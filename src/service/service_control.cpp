@@ -165,6 +165,8 @@ DWORD InstallService(const WCHAR* wszClientExe) {
     return ERROR_FILENAME_EXCED_RANGE;
   SC_HANDLE hManager = OpenSCManagerW(NULL, NULL, SC_MANAGER_ALL_ACCESS);
   if (hManager == NULL) return GetLastError();
+  // An upgrade keeps the zone recorded at the first installation.
+  if (!HoldRecordedTimeZone()) RecordTimeZone();
   SC_HANDLE hService = CreateOrUpdate(hManager, wszCommand);
   DWORD nResult = NO_ERROR;
   if (hService == NULL) {
@@ -202,6 +204,7 @@ DWORD UninstallService(void) {
   } else {
     StopAndWait(hService);
     if (!DeleteService(hService)) nResult = GetLastError();
+    if (nResult == NO_ERROR) ForgetTimeZone();
     CloseServiceHandle(hService);
   }
   CloseServiceHandle(hManager);

@@ -57,6 +57,12 @@ int InitServiceGuard(ServiceGuard* pService, const WCHAR* wszClientExe,
   int bFolder = FindDataFolder(pService);
   ServiceLog(pService, "service démarré (%s)",
              bConsole ? "processus ordinaire" : "service");
+  // The day is reckoned with the zone recorded at the installation, not
+  // with the one a standard user may set since.
+  if (HoldRecordedTimeZone())
+    ServiceLog(pService, "fuseau horaire : celui de l'installation");
+  else
+    ServiceLog(pService, "fuseau horaire : aucun enregistré, celui de Windows");
   if (!bFolder) {
     ServiceLog(pService, "dossier des données introuvable : rien n'est lisible");
   } else {

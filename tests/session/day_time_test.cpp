@@ -154,3 +154,43 @@ TEST_F(DayTime, TheDefaultModeRecordsNothingAsItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zone without summer time, so many minutes west of UTC.
+TIME_ZONE_INFORMATION ZoneWest(int nMinutes) {
+  TIME_ZONE_INFORMATION tz;
+  memset(&tz, 0, sizeof tz);
+  tz.Bias = nMinutes;
+  return tz;
+}
+
+// The day follows the zone the service holds (the one recorded at its
+// installation), whatever zone Windows has meanwhile; null goes back to
+// Windows' own.
+TEST(LocalZone, TheHeldZoneDecidesTheDay) {
+  const int32_t tElevenUtc = 1798110000;  // 24/12/2026 11:00 UTC
+  struct Row {
+    int nBias;
+    const char* szDate;
+    int nHour;
+  } rows[] = {{-14 * 60, "25/12/26", 1}, {12 * 60, "23/12/26", 23},
+              {0, "24/12/26", 11}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.nBias);
+    TIME_ZONE_INFORMATION tz = ZoneWest(row.nBias);
+    UseLocalZone(&tz);
+    char szDate[16];
+    FormatLocalDate(tElevenUtc, szDate, sizeof szDate);
+    EXPECT_STREQ(szDate, row.szDate);
+    LocalMoment moment;
+    ASSERT_EQ(LocalMomentOf(tElevenUtc, &moment), 1);
+    EXPECT_EQ(moment.nHour, row.nHour);
+  }
+  UseLocalZone(NULL);
+  char szHeld[16];
+  FormatLocalDate((int32_t)time(NULL), szHeld, sizeof szHeld);
+  EXPECT_EQ(std::string(szHeld), Today());
+}
+
+}  // namespace
