@@ -21,6 +21,7 @@
 #include "config/local_date.h"
 #include "profile/profile.h"
 #include "protocol/pipe_protocol.h"
+#include "service/row_report.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ const DWORD kGoneWaitMs = 5000;
 const DWORD kSecondWaitMs = 10000;
 const char kTipPrefix[] = "Gardien TOLVEK";
 
-int nFailures;
-
-void Report(bool bOk, int nLine, const char* szFormat, ...) {
-  char szText[512];
-  va_list args;
-  va_start(args, szFormat);
-  vsnprintf(szText, sizeof szText, szFormat, args);
-  va_end(args);
-  printf("%s %d: %s\n", bOk ? "ok  " : "FAIL", nLine, szText);
-  fflush(stdout);
-  if (!bOk) nFailures++;
-}
-#define CHECK(bOk, ...) Report((bOk), __LINE__, __VA_ARGS__)
-
-DWORD Since(DWORD tStart) { return GetTickCount() - tStart; }
 
 bool WaitFor(const std::function<bool()>& fnDone, DWORD nMs) {
   DWORD tStart = GetTickCount();

@@ -22,6 +22,7 @@
 #include "config/local_date.h"
 #include "profile/profile.h"
 #include "protocol/pipe_protocol.h"
+#include "service/row_report.h"
 #include "service/pipe_link.h"
 #include "support/host_command.h"
 #include "support/shutdown_veto.h"
@@ -37,21 +38,6 @@ const DWORD kBackWaitMs = 5000;     // for a killed window to come back
 const DWORD kGoneWaitMs = 5000;
 const int kRandomFrames = 3000;
 
-int nFailures;
-
-void Report(bool bOk, int nLine, const char* szFormat, ...) {
-  char szText[512];
-  va_list args;
-  va_start(args, szFormat);
-  vsnprintf(szText, sizeof szText, szFormat, args);
-  va_end(args);
-  printf("%s %d: %s\n", bOk ? "ok  " : "FAIL", nLine, szText);
-  fflush(stdout);
-  if (!bOk) nFailures++;
-}
-#define CHECK(bOk, ...) Report((bOk), __LINE__, __VA_ARGS__)
-
-DWORD Since(DWORD tStart) { return GetTickCount() - tStart; }
 
 int64_t UnixMs() {
   FILETIME ft;
