@@ -458,7 +458,8 @@ void RowRestart() {
   CHECK(Accepted(answer), "alice logs on");
   const KillKind aKinds[] = {KILL_TASKKILL_F, KILL_UNIX_9, KILL_WM_CLOSE,
                              KILL_WM_QUIT};
-  for (int nRound = 0; nRound < 2; nRound++) {
+  // Twenty kills in a row, five of each kind.
+  for (int nRound = 0; nRound < 5; nRound++) {
     for (KillKind nKind : aKinds) {
       DWORD nBackMs = 0;
       if (!KillAndWaitBack(&standIn, nKind, &nBackMs)) return;
