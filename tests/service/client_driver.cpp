@@ -349,6 +349,14 @@ void RowSecond(const std::string& sFolder) {
   ExpectRefused(sFolder, "a second window");
   CHECK(IsWindow(client.hLogon) && !ProcessGone(client.nPid, 0),
         "the service's window goes on");
+  // The portable guard's mutex, made first by a user, keeps no window of
+  // the service from running: killed, it comes back all the same.
+  HANDLE hMutex = CreateMutexA(NULL, FALSE, "TOLVEK_MUTEX");
+  CHECK(hMutex != NULL, "a user's mutex of the guard's name");
+  DWORD nBackMs = 0;
+  CHECK(KillAndWaitBack(&client, &nBackMs),
+        "the window back in spite of the mutex");
+  if (hMutex != NULL) CloseHandle(hMutex);
   CHECK(RunAndWait("sc stop TOLVEK") == 0, "the service stopped");
   // Stopped with the service, or gone by itself once the pipe was.
   CHECK(ProcessGone(client.nPid, kGoneWaitMs), "the service's window is gone");
