@@ -191,6 +191,13 @@ TEST_F(PipeLinkTest, ARequestNeverReadIsSentAgainAfterANewHello) {
   // Gone before the request is written: a request written first would be
   // lost with the connection, and rightly not sent again.
   ASSERT_TRUE(fake->WaitForEnded(1, 5000));
+  // Under load Wine tells the client's end of the break a little later
+  // than the server's end has closed: wait until the client can see it.
+  DWORD nAvail = 0;
+  for (int i = 0; i < 200 && PeekNamedPipe(link.hPipe, NULL, 0, NULL, &nAvail,
+                                           NULL);
+       i++)
+    Sleep(10);
   PipeMessage answer;
   ASSERT_EQ(AskState(&link, &answer), LINK_OK);
   EXPECT_EQ(answer.nType, PROTO_STATE);
