@@ -14,7 +14,6 @@ struct GuardState;  // the loaders take it by convention and never use it
 #define CFG_PATH_SIZE 260      // the configuration file's path
 #define CFG_MAX_USERS 16       // slots of the account table
 #define CFG_FILE_NAME "tolvek.ini"
-#define CFG_DATE_FORMAT "%d/%m/%y"
 // The account load splits the list of section names at these, and the
 // words after the marker are the accounts.
 #define CFG_LIST_DELIMS "\t, ,\n"

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
+#include "common/shutdown_privilege.h"
 
 #define NO_SESSION 0xFFFFFFFF
 #define CLIENT_STOP_WAIT_MS 2000
@@ -193,20 +194,6 @@ void OnClientExit(ServiceGuard* pService, SessionGuard* pGuard,
   pGuard->nNextStartMs = nEarliest > nNowMs ? nEarliest : nNowMs;
   ServiceLog(pService, "session %lu : fenêtre finie sans l'annoncer (processus %lu) : relancée",
              (unsigned long)pGuard->nSessionId, (unsigned long)nPid);
-}
-
-static void EnableShutdownPrivilege(void) {
-  HANDLE hToken;
-  if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &hToken))
-    return;
-  TOKEN_PRIVILEGES privileges;
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (LookupPrivilegeValueW(NULL, L"SeShutdownPrivilege",
-                            &privileges.Privileges[0].Luid))
-    AdjustTokenPrivileges(hToken, FALSE, &privileges, 0, NULL, NULL);
-  CloseHandle(hToken);
 }
 
 // Windows still runs well after the ordinary request: nobody is asked any

@@ -1,6 +1,7 @@
 // The start of the guard's end: the outcome decided once, the session's
 // time saved before the countdown, and the requests to Windows.
 #include "session/session.h"
+#include "common/shutdown_privilege.h"
 
 void EndSession(GuardState* pState, GuardConfig* pConfig,
                 EndOutcome* pOutcome) {
@@ -14,20 +15,9 @@ void EndSession(GuardState* pState, GuardConfig* pConfig,
   if (pState->pTimer) KillTimer(pState->hWnd, pState->pTimer->nTimerId);
 }
 
-// Windows refuses EWX_SHUTDOWN unless the privilege is enabled, and an
-// interactive user holds it disabled. Failures are ignored: there is
-// nobody to tell, and the guard ends either way.
+// Windows refuses EWX_SHUTDOWN unless the privilege is enabled. Failures
+// are ignored: there is nobody to tell, and the guard ends either way.
 void RequestShutdown(UINT nFlags) {
-  HANDLE hToken;
-  if (OpenProcessToken(GetCurrentProcess(),
-                       TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &hToken)) {
-    TOKEN_PRIVILEGES privileges;
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    if (LookupPrivilegeValueA(NULL, SE_SHUTDOWN_NAME,
-                              &privileges.Privileges[0].Luid))
-      AdjustTokenPrivileges(hToken, FALSE, &privileges, 0, NULL, NULL);
-    CloseHandle(hToken);
-  }
+  EnableShutdownPrivilege();
   ExitWindowsEx(nFlags, 0);
 }

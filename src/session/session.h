@@ -10,7 +10,6 @@
 #include "config/config.h"
 #include "core/rules.h"
 
-#define SESSION_DATE_SIZE 255       // today's date in the logon check
 #define SESSION_SAVE_DATE_SIZE 260  // the date written at the end
 
 // The guard's clock: calendar seconds. The system's unless a test has set
@@ -26,6 +25,8 @@ int FindAccount(GuardState* pState, GuardConfig* pConfig);
 // Writes the used minutes 0 for the account nUser; returns 1.
 int ResetTimeUsed(GuardState* pState, GuardConfig* pConfig);
 
+// Refreshes dElapsed, the seconds since the logon, from the guard's clock.
+void MeasureSession(GuardState* pState);
 // Judges one tick of the session timer.
 TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig);
 // How long the logged-on session may last, in seconds.

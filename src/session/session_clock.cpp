@@ -42,10 +42,14 @@ void RecordMinute(GuardState* pState, GuardConfig* pConfig) {
   RecordDay(pState, pConfig, nMinutes);
 }
 
+void MeasureSession(GuardState* pState) {
+  pState->dElapsed = ElapsedSeconds(pState->tLogon, GuardNow());
+}
+
 TickVerdict EvaluateTick(GuardState* pState, GuardConfig* pConfig) {
   if (!pState->bLoggedOn)
     return JudgeLogonWait(pState->nLogonTicks++, pConfig->nTimeForLog);
-  pState->dElapsed = ElapsedSeconds(pState->tLogon, GuardNow());
+  MeasureSession(pState);
   return JudgeSessionTick(SessionLimitSeconds(pState, pConfig),
                           pConfig->nTimeWarning, pState->dElapsed);
 }

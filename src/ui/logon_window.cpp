@@ -259,7 +259,7 @@ static INT_PTR OnEndingSession(HWND hWnd, UINT uMsg, WPARAM wParam) {
   }
   if (pState != NULL && pState->pConfig != NULL && pState->bLoggedOn &&
       pState->pConfig->bPerDay && pState->nEndPhase == END_RUNNING) {
-    pState->dElapsed = ElapsedSeconds(pState->tLogon, GuardNow());
+    MeasureSession(pState);
     SaveSessionTime(pState, pState->pConfig);
   }
   return FALSE;

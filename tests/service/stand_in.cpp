@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "service/pipe_link.h"
+#include "common/shutdown_privilege.h"
 
 #define STATE_TIMER_ID 1
 #define STATE_PERIOD_MS 1000
@@ -25,20 +26,6 @@ static int Ask(uint8_t nType, uint8_t nEndReason, PipeMessage* pAnswer) {
   request.nProcessId = GetCurrentProcessId();
   request.nEndReason = nEndReason;
   return PipeAsk(hPipe, &request, pAnswer);
-}
-
-static void EnableShutdownPrivilege(void) {
-  HANDLE hToken;
-  if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &hToken))
-    return;
-  TOKEN_PRIVILEGES privileges;
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  if (LookupPrivilegeValueA(NULL, SE_SHUTDOWN_NAME,
-                            &privileges.Privileges[0].Luid))
-    AdjustTokenPrivileges(hToken, FALSE, &privileges, 0, NULL, NULL);
-  CloseHandle(hToken);
 }
 
 // The end as the window carries it out: said first, so that the service
