@@ -153,6 +153,11 @@ PipeMessage Hello(DWORD nPid) {
 bool Accepted(const PipeMessage& answer) {
   return answer.nType == PROTO_LOGON_RESULT && answer.nLogonCode == MSG_OK;
 }
+// A state answer in that phase; a relay that failed answers with nothing,
+// whose zeroed phase would read as the wait's.
+bool InPhase(const PipeMessage& state, uint8_t nPhase) {
+  return state.nType == PROTO_STATE && state.nPhase == nPhase;
+}
 PipeMessage StateOf(const StandIn& standIn) {
   return Relay(standIn, Message(PROTO_STATE_QUERY));
 }
@@ -406,7 +411,7 @@ void RowUninstalled() {
 void RowWindow() {
   StandIn standIn = FirstStandIn();
   PipeMessage state = StateOf(standIn);
-  CHECK(state.nType == PROTO_STATE && state.nPhase == PROTO_PHASE_WAITING &&
+  CHECK(InPhase(state, PROTO_PHASE_WAITING) &&
             state.nMinutesLeft == PROTO_NO_MINUTES && state.bBlink == 1,
         "the state: waiting for a logon, no minutes, blinking (type %u phase %u)",
         state.nType, state.nPhase);
@@ -428,7 +433,7 @@ void RowLogon() {
         "alice logs on (%u/%u)", answer.nType, answer.nLogonCode);
   CheckDay("alice", 0, sYesterdayDate, "a new day, at the logon");
   PipeMessage state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_LOGGED_ON &&
+  CHECK(InPhase(state, PROTO_PHASE_LOGGED_ON) &&
             (state.nMinutesLeft == 29 || state.nMinutesLeft == 30) &&
             state.bBlink == 0,
         "logged on, %u minutes left of 30", state.nMinutesLeft);
@@ -455,7 +460,8 @@ void RowLogon() {
 void RowRestart() {
   StandIn standIn = FirstStandIn();
   PipeMessage answer = Relay(standIn, Logon("alice", "pa ss"));
-  CHECK(Accepted(answer), "alice logs on");
+  CHECK(Accepted(answer), "alice logs on (answer %u, code %u)", answer.nType,
+        answer.nLogonCode);
   const KillKind aKinds[] = {KILL_TASKKILL_F, KILL_UNIX_9, KILL_WM_CLOSE,
                              KILL_WM_QUIT};
   // Twenty kills in a row, five of each kind.
@@ -465,7 +471,7 @@ void RowRestart() {
       if (!KillAndWaitBack(&standIn, nKind, &nBackMs)) return;
       printf("back-ms %s %lu\n", KillName(nKind), (unsigned long)nBackMs);
       PipeMessage state = StateOf(standIn);
-      CHECK(state.nPhase == PROTO_PHASE_LOGGED_ON,
+      CHECK(InPhase(state, PROTO_PHASE_LOGGED_ON),
             "the new window finds alice still logged on (phase %u)", state.nPhase);
     }
   }
@@ -507,7 +513,7 @@ void RowLogonWaitEnd(const char* szStagePath) {
   StandIn standIn = FirstStandIn();
   DWORD tFirst = GetTickCount();
   PipeMessage state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_WAITING, "waiting for a logon");
+  CHECK(InPhase(state, PROTO_PHASE_WAITING), "waiting for a logon");
   DWORD nBackMs = 0, tLastKill = 0;
   const KillKind aKinds[] = {KILL_TASKKILL_F, KILL_UNIX_9};
   for (KillKind nKind : aKinds) {
@@ -515,13 +521,13 @@ void RowLogonWaitEnd(const char* szStagePath) {
     tLastKill = GetTickCount();
     if (!KillAndWaitBack(&standIn, nKind, &nBackMs)) return;
     state = StateOf(standIn);
-    CHECK(state.nPhase == PROTO_PHASE_WAITING, "still waiting after %s",
+    CHECK(InPhase(state, PROTO_PHASE_WAITING), "still waiting after %s",
           KillName(nKind));
   }
   state = StateWhen(standIn, [](const PipeMessage& s) {
-    return s.nPhase == PROTO_PHASE_COUNTDOWN; }, 20000);
+    return InPhase(s, PROTO_PHASE_COUNTDOWN); }, 20000);
   DWORD nAtMs = Since(tFirst), nSinceKill = Since(tLastKill);
-  CHECK(state.nPhase == PROTO_PHASE_COUNTDOWN,
+  CHECK(InPhase(state, PROTO_PHASE_COUNTDOWN),
         "the countdown began %lu ms after the first window", (unsigned long)nAtMs);
   CHECK(nSinceKill < 8000,
         "%lu ms after the last kill: the logon wait went on counting",
@@ -531,7 +537,7 @@ void RowLogonWaitEnd(const char* szStagePath) {
   uint16_t nBefore = state.nCountdownMs;
   if (!KillAndWaitBack(&standIn, KILL_WM_CLOSE, &nBackMs)) return;
   state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_COUNTDOWN && state.nCountdownMs < nBefore,
+  CHECK(InPhase(state, PROTO_PHASE_COUNTDOWN) && state.nCountdownMs < nBefore,
         "killed during the countdown, the new window goes on with it (%u ms left)",
         state.nCountdownMs);
   // A window that never makes the request is replaced by one that does.
@@ -561,7 +567,8 @@ void RowLogonWaitEnd(const char* szStagePath) {
 void RowMinutesRun() {
   StandIn standIn = FirstStandIn();
   PipeMessage answer = Relay(standIn, Logon("alice", "pa ss"));
-  CHECK(Accepted(answer), "alice logs on");
+  CHECK(Accepted(answer), "alice logs on (answer %u, code %u)", answer.nType,
+        answer.nLogonCode);
   DWORD tLogon = GetTickCount();
   Sleep(61500 - Since(tLogon));
   CheckDay("alice", 1, Today(), "a minute into the session");
@@ -574,10 +581,11 @@ void RowMinutesAfter() {
   CHECK(RunAndWait("sc start TOLVEK") == 0, "sc start");
   StandIn standIn = FirstStandIn();
   PipeMessage state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_WAITING,
+  CHECK(InPhase(state, PROTO_PHASE_WAITING),
         "the session starts again from the logon window (phase %u)", state.nPhase);
   PipeMessage answer = Relay(standIn, Logon("alice", "pa ss"));
-  CHECK(Accepted(answer), "alice logs on again the same day");
+  CHECK(Accepted(answer), "alice logs on again the same day (answer %u, code %u)",
+        answer.nType, answer.nLogonCode);
   CheckDay("alice", 1, Today(), "the same day, at the logon");
   CHECK(RunAndWait("sc stop TOLVEK") == 0, "sc stop");
   CHECK(WaitServiceState(SERVICE_STOPPED, 10000), "the service stops");
@@ -587,7 +595,7 @@ void RowMinutesAfter() {
   StandIn next;
   CHECK(FindStandIn(&next, standIn.nPid, kWindowWaitMs), "a new window");
   state = StateOf(next);
-  CHECK(state.nPhase == PROTO_PHASE_WAITING, "waiting for a logon again (phase %u)",
+  CHECK(InPhase(state, PROTO_PHASE_WAITING), "waiting for a logon again (phase %u)",
         state.nPhase);
   CheckDay("alice", 0, Today(), "after the new start");
 }
@@ -793,7 +801,7 @@ void RowPause() {
   ExpectRelease(standIn, "sesame", PROTO_RELEASE_PAUSED, 20, 30,
                 "a new window is still paused");
   PipeMessage state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_WAITING, "nothing released (phase %u)",
+  CHECK(InPhase(state, PROTO_PHASE_WAITING), "nothing released (phase %u)",
         state.nPhase);
   Sleep(30500 - Since(tThird));
   ExpectRelease(standIn, "nope4", PROTO_RELEASE_WRONG, 0, 0,
@@ -808,14 +816,14 @@ void RowNoIni() {
   CHECK(sLog.find("configuration illisible") != std::string::npos,
         "the log tells the file cannot be read");
   PipeMessage state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_WAITING, "the session waits for a logon");
+  CHECK(InPhase(state, PROTO_PHASE_WAITING), "the session waits for a logon");
   ExpectRelease(standIn, "sesame", PROTO_RELEASE_WRONG, 0, 0,
                 "without a universal password nothing releases");
   PipeMessage answer = Relay(standIn, Logon("alice", "pa ss"));
   CHECK(answer.nType == PROTO_LOGON_RESULT && answer.nLogonCode == MSG_NO_USERS,
         "no account logs on (%u/%u)", answer.nType, answer.nLogonCode);
   state = StateOf(standIn);
-  CHECK(state.nPhase == PROTO_PHASE_COUNTDOWN && state.nCountdownMs > 25000,
+  CHECK(InPhase(state, PROTO_PHASE_COUNTDOWN) && state.nCountdownMs > 25000,
         "the end begins with the usual countdown (%u ms)", state.nCountdownMs);
   COPYDATASTRUCT deaf = {RELAY_DEAF, 0, NULL};
   SendMessageA(standIn.hWnd, WM_COPYDATA, (WPARAM)hDriver, (LPARAM)&deaf);

@@ -233,10 +233,17 @@ row_minutes() {
     kill -9 "$pid"
     echo "killed $name (Unix process $pid) with kill -9"
   done
+  # Between the two kills the service may have started a new window, which
+  # would wait for the next service's pipe and pass for its window: every
+  # window left goes too.
+  local left=""
   for _ in $(seq 1 50); do
-    prefix_processes | grep -q -e stand_in.exe -e tolvek-service. || break
+    left=$(prefix_processes | awk '$2 == "stand_in.exe" || $2 ~ /^tolvek-service/ { print $1 }')
+    [ -z "$left" ] && break
+    kill -9 $left 2>/dev/null
     sleep 0.1
   done
+  [ -z "$left" ] || fail "the window and the service still run after kill -9"
   driver minutes-after
 }
 
@@ -281,4 +288,9 @@ if [ "$failures" -eq 0 ]; then
   exit 0
 fi
 echo "row $row failed ($failures faults); its prefix: $prefixes/$row"
+# The service's own account of the run, for a failure seen only in CI.
+if [ -f "$data/tolvek-service.log" ]; then
+  echo "the end of its tolvek-service.log:"
+  tail -n 40 "$data/tolvek-service.log" | tr -d '\r' | iconv -f CP1252 -t UTF-8
+fi
 exit 1
