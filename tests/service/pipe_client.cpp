@@ -505,7 +505,7 @@ void MeasureRestart(int nRounds) {
   }
 }
 
-// TimeForLog 8, EndTime 5, ForceTime 3. The driver holds the veto of the
+// TimeForLog 12, EndTime 5, ForceTime 3. The driver holds the veto of the
 // ordinary request; the service's forced end then ends the prefix, which
 // the script judges from outside.
 void RowLogonWaitEnd(const char* szStagePath) {
@@ -521,15 +521,17 @@ void RowLogonWaitEnd(const char* szStagePath) {
     tLastKill = GetTickCount();
     if (!KillAndWaitBack(&standIn, nKind, &nBackMs)) return;
     state = StateOf(standIn);
-    CHECK(InPhase(state, PROTO_PHASE_WAITING), "still waiting after %s",
-          KillName(nKind));
+    CHECK(InPhase(state, PROTO_PHASE_WAITING),
+          "still waiting after %s (answer %u, phase %u, %lu ms after the first window)",
+          KillName(nKind), state.nType, state.nPhase, (unsigned long)Since(tFirst));
   }
   state = StateWhen(standIn, [](const PipeMessage& s) {
     return InPhase(s, PROTO_PHASE_COUNTDOWN); }, 20000);
   DWORD nAtMs = Since(tFirst), nSinceKill = Since(tLastKill);
   CHECK(InPhase(state, PROTO_PHASE_COUNTDOWN),
         "the countdown began %lu ms after the first window", (unsigned long)nAtMs);
-  CHECK(nSinceKill < 8000,
+  // A wait counted again from the last kill would need the whole 12 s.
+  CHECK(nSinceKill < 12000,
         "%lu ms after the last kill: the logon wait went on counting",
         (unsigned long)nSinceKill);
   CHECK(state.nCountdownMs > 0 && state.nCountdownMs <= 5000 && !state.bShutdownNow,
