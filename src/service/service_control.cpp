@@ -56,24 +56,38 @@ static DWORD WINAPI ControlHandler(DWORD nControl, DWORD nEvent, LPVOID pData,
   return ERROR_CALL_NOT_IMPLEMENTED;
 }
 
+// The guard made and started, and known to the control handlers; NULL
+// when it cannot start.
+static ServiceGuard* StartGuarding(const WCHAR* wszClientExe, int bConsole) {
+  ServiceGuard* pService = (ServiceGuard*)calloc(1, sizeof(ServiceGuard));
+  if (pService == NULL || !InitServiceGuard(pService, wszClientExe, bConsole)) {
+    free(pService);
+    return NULL;
+  }
+  pRunning = pService;
+  return pService;
+}
+
+static void StopGuarding(ServiceGuard* pService) {
+  FreeServiceGuard(pService);
+  pRunning = NULL;
+  free(pService);
+}
+
 static void WINAPI ServiceMain(DWORD nArgs, LPWSTR* pArgs) {
   (void)nArgs;
   (void)pArgs;
   hStatus = RegisterServiceCtrlHandlerExW(SERVICE_NAME, ControlHandler, NULL);
   if (hStatus == NULL) return;
   ReportStatus(SERVICE_START_PENDING, NO_ERROR);
-  ServiceGuard* pService = (ServiceGuard*)calloc(1, sizeof(ServiceGuard));
-  if (pService == NULL || !InitServiceGuard(pService, wszClientOverride, 0)) {
-    free(pService);
+  ServiceGuard* pService = StartGuarding(wszClientOverride, 0);
+  if (pService == NULL) {
     ReportStatus(SERVICE_STOPPED, ERROR_NOT_ENOUGH_MEMORY);
     return;
   }
-  pRunning = pService;
   ReportStatus(SERVICE_RUNNING, NO_ERROR);
   RunServiceLoop(pService);
-  FreeServiceGuard(pService);
-  pRunning = NULL;
-  free(pService);
+  StopGuarding(pService);
   ReportStatus(SERVICE_STOPPED, NO_ERROR);
 }
 
@@ -95,17 +109,11 @@ static BOOL WINAPI OnConsoleBreak(DWORD nEvent) {
 }
 
 int RunInConsole(const WCHAR* wszClientExe) {
-  ServiceGuard* pService = (ServiceGuard*)calloc(1, sizeof(ServiceGuard));
-  if (pService == NULL || !InitServiceGuard(pService, wszClientExe, 1)) {
-    free(pService);
-    return SERVICE_EXIT_FAILED;
-  }
-  pRunning = pService;
+  ServiceGuard* pService = StartGuarding(wszClientExe, 1);
+  if (pService == NULL) return SERVICE_EXIT_FAILED;
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
   RunServiceLoop(pService);
-  FreeServiceGuard(pService);
-  pRunning = NULL;
-  free(pService);
+  StopGuarding(pService);
   return SERVICE_EXIT_OK;
 }
 

@@ -376,6 +376,17 @@ static bool StepStart(Run* pRun, const Step& step) {
   return true;
 }
 
+// The exit code of a child that was given its time, or STILL_ACTIVE for
+// one that had not ended and is now ended by force; its handles closed.
+static DWORD EndChild(PROCESS_INFORMATION* pPi) {
+  DWORD nCode = STILL_ACTIVE;
+  GetExitCodeProcess(pPi->hProcess, &nCode);
+  if (nCode == STILL_ACTIVE) TerminateProcess(pPi->hProcess, 1);
+  CloseHandle(pPi->hProcess);
+  CloseHandle(pPi->hThread);
+  return nCode;
+}
+
 // A second guard in the same folder: it must end at once with code 0,
 // never showing a window, while the first goes on.
 static bool StepSecondInstance(Run* pRun, const Step& step) {
@@ -394,11 +405,7 @@ static bool StepSecondInstance(Run* pRun, const Step& step) {
     }
     Pump(POLL_MS);
   }
-  DWORD nCode = STILL_ACTIVE;
-  GetExitCodeProcess(pi.hProcess, &nCode);
-  if (nCode == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  DWORD nCode = EndChild(&pi);
   if (nCode == STILL_ACTIVE) return Fail(pRun, step, "the second guard did not end");
   if (nCode != 0) return Mismatch(pRun, step, "second guard's exit code", "0", std::to_string(nCode));
   if (nSeen) return Fail(pRun, step, "the second guard showed windows: " + sSeen);
@@ -422,11 +429,7 @@ static int RunWindowsProgram(Run* pRun, std::string sLine, DWORD nMs) {
     Observe(pRun);
     Pump(POLL_MS);
   }
-  DWORD nCode = STILL_ACTIVE;
-  GetExitCodeProcess(pi.hProcess, &nCode);
-  if (nCode == STILL_ACTIVE) TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  DWORD nCode = EndChild(&pi);
   return nCode == STILL_ACTIVE ? -1 : (int)nCode;
 }
 

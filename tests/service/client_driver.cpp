@@ -22,6 +22,7 @@
 #include "profile/profile.h"
 #include "protocol/pipe_protocol.h"
 #include "service/row_report.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -197,17 +198,6 @@ void LogOn(const Client& client, const char* szName, const char* szPassword) {
   HWND hEnter = GetDlgItem(client.hLogon, IDC_LOGON_ENTER);
   PostMessageA(client.hLogon, WM_COMMAND, MAKEWPARAM(IDC_LOGON_ENTER, BN_CLICKED),
                (LPARAM)hEnter);
-}
-
-std::string LogText() {
-  std::string sText;
-  FILE* pFile = fopen(kLogPath, "rb");
-  if (pFile == NULL) return sText;
-  char aBuf[4096];
-  size_t n;
-  while ((n = fread(aBuf, 1, sizeof aBuf, pFile)) > 0) sText.append(aBuf, n);
-  fclose(pFile);
-  return sText;
 }
 
 std::string IniValue(const char* szSection, const char* szKey) {
@@ -424,7 +414,7 @@ void RowRelease() {
   // The service heard why: its log notes the window's end and the reason.
   char szReason[32];
   snprintf(szReason, sizeof szReason, "(raison %d)", PROTO_END_RELEASED);
-  CHECK(LogText().find(szReason) != std::string::npos,
+  CHECK(ReadFileOrEmpty(kLogPath).find(szReason) != std::string::npos,
         "the service's log notes the end %s", szReason);
   Client next;
   CHECK(!FindClient(&next, client.nPid, 5000), "the service started no other window");

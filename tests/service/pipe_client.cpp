@@ -24,6 +24,7 @@
 #include "protocol/pipe_protocol.h"
 #include "service/row_report.h"
 #include "service/pipe_link.h"
+#include "support/fixture.h"
 #include "support/host_command.h"
 #include "support/shutdown_veto.h"
 
@@ -279,17 +280,6 @@ bool KillAndWaitBack(StandIn* pStandIn, KillKind nKind, DWORD* pBackMs,
   return watch.bEnded && bBack;
 }
 
-std::string ReadText(const char* szPath) {
-  std::string s;
-  FILE* pFile = fopen(szPath, "rb");
-  if (pFile == NULL) return s;
-  char aBuf[4096];
-  size_t n;
-  while ((n = fread(aBuf, 1, sizeof aBuf, pFile)) > 0) s.append(aBuf, n);
-  fclose(pFile);
-  return s;
-}
-
 std::string Today() {
   char szDate[CFG_WORK_SIZE];
   FormatLocalDate((int32_t)time(NULL), szDate, sizeof szDate);
@@ -379,7 +369,7 @@ void RowInstalled() {
   CloseServiceHandle(hService);
   CHECK(WaitServiceState(SERVICE_RUNNING, 5000), "the service runs");
   FirstStandIn();
-  std::string sLog = ReadText(kLogPath);
+  std::string sLog = ReadFileOrEmpty(kLogPath);
   CHECK(sLog.find("service démarré (service)") != std::string::npos,
         "the log tells the start");
   CHECK(sLog.find("droits du dossier C:\\ProgramData\\TOLVEK : remis") != std::string::npos,
@@ -390,7 +380,7 @@ void RowInstalled() {
 // Unix mode): the service checks them at every start and sets them again.
 void RowSecondStart() {
   FirstStandIn();
-  std::string sLog = ReadText(kLogPath);
+  std::string sLog = ReadFileOrEmpty(kLogPath);
   size_t nFirst = sLog.find("droits du dossier C:\\ProgramData\\TOLVEK : remis");
   CHECK(nFirst != std::string::npos &&
             sLog.find("droits du dossier", nFirst + 1) != std::string::npos &&
@@ -450,7 +440,7 @@ void RowLogon() {
   CHECK(!FindStandIn(&next, standIn.nPid, 3000),
         "no window comes back once released");
   CheckDay("alice", 0, sYesterdayDate, "after the release");
-  std::string sLog = ReadText(kLogPath);
+  std::string sLog = ReadFileOrEmpty(kLogPath);
   CHECK(sLog.find("pa ss") == std::string::npos &&
             sLog.find("sesame") == std::string::npos &&
             sLog.find("wrong") == std::string::npos,
@@ -475,7 +465,7 @@ void RowRestart() {
             "the new window finds alice still logged on (phase %u)", state.nPhase);
     }
   }
-  std::string sLog = ReadText(kLogPath);
+  std::string sLog = ReadFileOrEmpty(kLogPath);
   CHECK(sLog.find("service démarré") == sLog.rfind("service démarré"),
         "the service itself ran on throughout");
 }
@@ -551,7 +541,7 @@ void RowLogonWaitEnd(const char* szStagePath) {
   CHECK(shutdownSeen.nQueries > 0, "the ordinary shutdown request came, %lu ms "
         "after the deaf window", (unsigned long)Since(tStart));
   CHECK(ProcessGone(standIn.nPid, 0), "the deaf window was ended by the service");
-  std::string sLog = ReadText(kLogPath);
+  std::string sLog = ReadFileOrEmpty(kLogPath);
   CHECK(sLog.find("non confirmée") != std::string::npos,
         "the log tells the request was not confirmed");
   FILE* pStage = fopen(szStagePath, "wb");
@@ -814,7 +804,7 @@ void RowPause() {
 
 void RowNoIni() {
   StandIn standIn = FirstStandIn();
-  std::string sLog = ReadText(kLogPath);
+  std::string sLog = ReadFileOrEmpty(kLogPath);
   CHECK(sLog.find("configuration illisible") != std::string::npos,
         "the log tells the file cannot be read");
   PipeMessage state = StateOf(standIn);

@@ -48,12 +48,20 @@ void WriteFileBytes(const std::string& sPath, const std::string& sBytes) {
   out.write(sBytes.data(), (std::streamsize)sBytes.size());
 }
 
-std::string ReadFileBytes(const std::string& sPath) {
+static std::string ReadFileOr(const std::string& sPath, const char* szMissing) {
   std::ifstream in(sPath, std::ios::binary);
-  if (!in) return "<missing>";
+  if (!in) return szMissing;
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string ReadFileBytes(const std::string& sPath) {
+  return ReadFileOr(sPath, "<missing>");
+}
+
+std::string ReadFileOrEmpty(const std::string& sPath) {
+  return ReadFileOr(sPath, "");
 }
 
 bool FileExists(const std::string& sPath) {

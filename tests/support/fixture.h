@@ -12,6 +12,9 @@ std::string JoinPath(const std::string& sDir, const char* szName);
 void WriteFileBytes(const std::string& sPath, const std::string& sBytes);
 // The file's bytes (binary mode), or "<missing>" when it cannot be opened.
 std::string ReadFileBytes(const std::string& sPath);
+// The same, but "" when it cannot be opened: a log or an output that is
+// not written yet.
+std::string ReadFileOrEmpty(const std::string& sPath);
 bool FileExists(const std::string& sPath);
 // Makes sDir the process's current folder; returns the previous one.
 std::string ChangeDir(const std::string& sDir);

@@ -2,6 +2,7 @@
 // from CreateProcess but gives no handle to wait on, so the script leaves
 // its status (and output) in files that the caller waits for.
 #include "support/host_command.h"
+#include "support/fixture.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,17 +22,6 @@ static bool WriteWhole(const std::string& sPath, const std::string& sBytes) {
   if (pFile == NULL) return false;
   bool bOk = fwrite(sBytes.data(), 1, sBytes.size(), pFile) == sBytes.size();
   return fclose(pFile) == 0 && bOk;
-}
-
-static std::string ReadWhole(const std::string& sPath) {
-  std::string s;
-  FILE* pFile = fopen(sPath.c_str(), "rb");
-  if (pFile == NULL) return s;
-  char aBuf[4096];
-  size_t n;
-  while ((n = fread(aBuf, 1, sizeof aBuf, pFile)) > 0) s.append(aBuf, n);
-  fclose(pFile);
-  return s;
 }
 
 int RunHostCommand(const std::string& sCommand, DWORD nTimeoutMs,
@@ -60,12 +50,12 @@ int RunHostCommand(const std::string& sCommand, DWORD nTimeoutMs,
   int nStatus = -1;
   for (DWORD tStart = GetTickCount(); GetTickCount() - tStart < nTimeoutMs;
        Sleep(HOST_POLL_MS)) {
-    std::string sText = ReadWhole(ToWine(sStatus));
+    std::string sText = ReadFileOrEmpty(ToWine(sStatus));
     if (sText.empty()) continue;
     nStatus = atoi(sText.c_str());
     break;
   }
-  if (pOutput != nullptr) *pOutput = ReadWhole(ToWine(sOut));
+  if (pOutput != nullptr) *pOutput = ReadFileOrEmpty(ToWine(sOut));
   DeleteFileA(ToWine(sScript).c_str());
   DeleteFileA(ToWine(sOut).c_str());
   DeleteFileA(ToWine(sStatus).c_str());
