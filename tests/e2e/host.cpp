@@ -77,9 +77,14 @@ static int ReadStatus(const std::string& sPath) {
 // Wine starts a Unix program from CreateProcess, but its handle cannot be
 // waited for: the script leaves its exit status in a file instead.
 int RunUnix(const std::string& sCommand, DWORD nTimeoutMs) {
+  // Drivers of fresh prefixes run side by side with the same process ids
+  // and share the out folder: the moment this driver first ran one tells
+  // their scripts apart.
+  static LARGE_INTEGER tFirst;
+  if (tFirst.QuadPart == 0) QueryPerformanceCounter(&tFirst);
   char szName[SCRIPT_NAME_SIZE];
-  snprintf(szName, sizeof szName, "/.host-%lu-%d", GetCurrentProcessId(),
-           ++nScriptSerial);
+  snprintf(szName, sizeof szName, "/.host-%lu-%llx-%d", GetCurrentProcessId(),
+           (unsigned long long)tFirst.QuadPart, ++nScriptSerial);
   std::string sScript = sHostOutUnix + szName + ".sh";
   std::string sStatus = sHostOutUnix + szName + ".status";
   std::string sBody = "export LC_ALL=C.UTF-8\n(" + sCommand + ") >/dev/null 2>&1\n"

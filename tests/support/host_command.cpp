@@ -26,10 +26,14 @@ static bool WriteWhole(const std::string& sPath, const std::string& sBytes) {
 
 int RunHostCommand(const std::string& sCommand, DWORD nTimeoutMs,
                    std::string* pOutput) {
+  // Programs of fresh prefixes run side by side with the same process
+  // ids: the counter's value tells their scripts apart.
   static int nSerial;
+  LARGE_INTEGER tNow;
+  QueryPerformanceCounter(&tNow);
   char szBase[HOST_NAME_SIZE];
-  snprintf(szBase, sizeof szBase, "/tmp/tolvek-host-%lu-%lu-%d",
-           (unsigned long)GetCurrentProcessId(), (unsigned long)GetTickCount(),
+  snprintf(szBase, sizeof szBase, "/tmp/tolvek-host-%lu-%llx-%d",
+           (unsigned long)GetCurrentProcessId(), (unsigned long long)tNow.QuadPart,
            ++nSerial);
   std::string sBase = szBase;
   std::string sScript = sBase + ".sh", sOut = sBase + ".out",
